@@ -1,0 +1,112 @@
+// gamelib.h -- the game library layer: the CL_* operations the game calls, one header for every back-end
+#pragma once
+
+#include <string>
+
+// The library's text type; paths and messages travel in it.
+using CL_String = std::string;
+
+// The one error type the library raises; the game catches it once, at the top of GAMEApp::main.
+class CL_Error {
+public:
+    explicit CL_Error(const CL_String &message) : message(message) {}
+    CL_String message;
+};
+
+// The program's application object. Constructing it registers it; the layer's process entry
+// (or a test) finds it through CL_ClanApplication::app and calls its main.
+class CL_ClanApplication {
+public:
+    CL_ClanApplication();
+    virtual ~CL_ClanApplication();
+    virtual int main(int argc, char **argv) = 0;
+    virtual const char *get_title() = 0;
+
+    static CL_ClanApplication *app;
+};
+
+// The text console for error reports. On Linux it is the terminal the game runs in.
+class CL_ConsoleWindow {
+public:
+    CL_ConsoleWindow(const CL_String &title, int width, int height);
+    ~CL_ConsoleWindow();
+    CL_ConsoleWindow(const CL_ConsoleWindow &) = delete;
+    CL_ConsoleWindow &operator=(const CL_ConsoleWindow &) = delete;
+    void redirect_stdio();
+    void display_close_message();
+};
+
+struct CL_SetupCore {
+    static void init(bool register_resources_only = false);
+    static void deinit();
+};
+
+struct CL_SetupPNG {
+    static void init(bool register_resources_only = false);
+    static void deinit();
+};
+
+struct CL_SetupDisplay {
+    static void init(bool register_resources_only = false);
+    static void deinit();
+};
+
+class CL_DisplayCard;          // only ever passed as null: the current display
+class CL_InputSourceProvider;  // only ever passed as null: read from the file system
+
+// What a back-end keeps for one decoded picture.
+struct CL_SurfaceData;
+
+// One decoded picture, drawn with its top-left corner at a window pixel.
+class CL_Surface {
+public:
+    explicit CL_Surface(CL_SurfaceData *data) : data(data) {}
+    CL_Surface(const CL_Surface &) = delete;
+    CL_Surface &operator=(const CL_Surface &) = delete;
+    // Draws into the frame being built; transparent pixels are not drawn.
+    void put_screen(int x, int y, int spr_no = 0, CL_DisplayCard *card = nullptr);
+    int get_width() const;
+    int get_height() const;
+
+    CL_SurfaceData *data;
+};
+
+struct CL_PNGProvider {
+    // Reads and decodes the file at once; raises CL_Error naming the file and the reason.
+    static CL_Surface *create(const CL_String &filename, CL_InputSourceProvider *provider,
+                              bool transparent, bool ignore_alphachannel);
+};
+
+struct CL_Display {
+    static void set_videomode(int width, int height, int bpp, bool fullscreen, bool allow_resize,
+                              bool video_memory);
+    // Shows the frame drawn since the last flip.
+    static void flip_display(bool sync = false);
+};
+
+struct CL_Keyboard {
+    // Whether the key with this library key number is down as of the last event pump.
+    static bool get_keycode(int button_no);
+};
+
+struct CL_System {
+    // Pumps the window system's events; the only place key states change.
+    static void keep_alive();
+    // Suspends for that many milliseconds and pumps nothing.
+    static void sleep(int millis);
+};
+
+// The library key numbers the game reads.
+constexpr int CL_KEY_A = 1;  // A to Z are 1 to 26
+constexpr int CL_KEY_C = 3;
+constexpr int CL_KEY_P = 16;
+constexpr int CL_KEY_Q = 17;
+constexpr int CL_KEY_X = 24;
+constexpr int CL_KEY_Z = 26;
+constexpr int CL_KEY_ESCAPE = 49;
+constexpr int CL_KEY_LEFT = 50;
+constexpr int CL_KEY_RIGHT = 51;
+constexpr int CL_KEY_UP = 52;
+constexpr int CL_KEY_DOWN = 53;
+constexpr int CL_KEY_SPACE = 62;
+constexpr int CL_NUM_KEYS = 128;

@@ -1,0 +1,13 @@
+// render.h -- the draw operations: terrain, level indicator, sprites, flashes and explosions
+#pragma once
+
+#include "battlefield.h"
+
+void drawBackground(Grid ground);
+void drawLevel();
+void drawTank(Grid locations, int frame);
+void drawEnemyTank(int x, int y, Grid locations, int frame);
+void drawEnemySmart(int x, int y, Grid locations, int frame);
+void drawShell(int x, int y, Grid locations, int frame);
+void drawFireShell(int x, int y, Grid locations, int frame);
+void drawExplosion(int x, int y, int frame);

@@ -1,0 +1,144 @@
+// fake_gamelib.cpp -- the game library layer for the tests: records every call, draws nothing
+#include "fake_gamelib.h"
+
+#include <bitset>
+#include <fstream>
+
+#include "gamelib/gamelib.h"
+
+namespace fake {
+
+std::vector<std::string> log;
+bool recording = true;
+long draws = 0, flips = 0, sleeps = 0, pumps = 0;
+std::vector<std::set<int>> keys;
+std::function<void(long pump)> onPump;
+std::function<void(long flip)> onFlip;
+std::set<std::string> failLoad;
+
+static std::bitset<CL_NUM_KEYS> down;  // the key states of the last pump
+
+void reset()
+{
+    log.clear();
+    recording = true;
+    draws = flips = sleeps = pumps = 0;
+    keys.clear();
+    onPump = nullptr;
+    onFlip = nullptr;
+    failLoad.clear();
+    down.reset();
+}
+
+std::vector<std::string> calls(const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string &line : log)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+    return found;
+}
+
+static void record(const std::string &line)
+{
+    if (recording)
+        log.push_back(line);
+}
+
+}  // namespace fake
+
+struct CL_SurfaceData {
+    std::string file;
+};
+
+CL_ClanApplication *CL_ClanApplication::app = nullptr;
+
+CL_ClanApplication::CL_ClanApplication() { app = this; }
+
+CL_ClanApplication::~CL_ClanApplication()
+{
+    if (app == this)
+        app = nullptr;
+}
+
+CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int width, int height)
+{
+    fake::record("console " + title + " " + std::to_string(width) + " " + std::to_string(height));
+}
+
+CL_ConsoleWindow::~CL_ConsoleWindow() { fake::record("console closed"); }
+void CL_ConsoleWindow::redirect_stdio() { fake::record("redirect stdio"); }
+void CL_ConsoleWindow::display_close_message() { fake::record("close message"); }
+
+void CL_SetupCore::init(bool) { fake::record("init core"); }
+void CL_SetupCore::deinit() { fake::record("deinit core"); }
+void CL_SetupPNG::init(bool) { fake::record("init png"); }
+void CL_SetupPNG::deinit() { fake::record("deinit png"); }
+void CL_SetupDisplay::init(bool) { fake::record("init display"); }
+void CL_SetupDisplay::deinit() { fake::record("deinit display"); }
+
+void CL_Surface::put_screen(int x, int y, int spr_no, CL_DisplayCard *card)
+{
+    ++fake::draws;
+    if (spr_no != 0 || card != nullptr)
+        fake::record("draw with sub-image or card");
+    if (fake::recording)
+        fake::record("draw " + data->file + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+int CL_Surface::get_width() const { return 32; }
+int CL_Surface::get_height() const { return 32; }
+
+CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *provider,
+                                   bool transparent, bool ignore_alphachannel)
+{
+    fake::record("load " + filename);
+    if (provider != nullptr || !transparent || ignore_alphachannel)
+        throw CL_Error("unexpected loading arguments for " + filename);
+    if (fake::failLoad.count(filename) || !std::ifstream(filename))
+        throw CL_Error("Cannot read picture " + filename);
+    return new CL_Surface(new CL_SurfaceData{filename});
+}
+
+void CL_Display::set_videomode(int width, int height, int bpp, bool fullscreen, bool allow_resize,
+                               bool video_memory)
+{
+    fake::record("videomode " + std::to_string(width) + " " + std::to_string(height) + " " +
+                 std::to_string(bpp) + " " + std::to_string(fullscreen) + " " +
+                 std::to_string(allow_resize) + " " + std::to_string(video_memory));
+}
+
+void CL_Display::flip_display(bool sync)
+{
+    if (fake::onFlip)
+        fake::onFlip(fake::flips);
+    ++fake::flips;
+    fake::record(sync ? "flip sync" : "flip");
+}
+
+bool CL_Keyboard::get_keycode(int button_no)
+{
+    return button_no >= 0 && button_no < CL_NUM_KEYS && fake::down[button_no];
+}
+
+void CL_System::keep_alive()
+{
+    fake::down.reset();
+    if (fake::pumps < static_cast<long>(fake::keys.size())) {
+        for (int key : fake::keys[fake::pumps])
+            fake::down.set(key);
+    } else {
+        fake::down.set(CL_KEY_ESCAPE);
+        fake::down.set(CL_KEY_Q);
+    }
+    fake::record("pump");
+    if (fake::onPump)
+        fake::onPump(fake::pumps);
+    ++fake::pumps;
+}
+
+void CL_System::sleep(int millis)
+{
+    ++fake::sleeps;
+    fake::record("sleep " + std::to_string(millis));
+}

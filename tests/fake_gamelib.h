@@ -1,0 +1,33 @@
+// fake_gamelib.h -- the recording fake of the game library layer: what the tests script and read back
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// Everything the game asked of the library, one line per call, for example
+// "draw images/tank/tankright.png 160 160", "flip", "sleep 6", "pump", "init display".
+extern std::vector<std::string> log;
+// Off for long runs and allocation counts: calls are then counted but not written down.
+extern bool recording;
+extern long draws, flips, sleeps, pumps;
+
+// Key states per pump: pump n (from 0) reports keys[n] as down. Once the script is used up
+// Escape and Q read as held, as after the window was closed, so every loop comes to an end.
+extern std::vector<std::set<int>> keys;
+// Called at every pump, after the key states change, with the number of the pump.
+extern std::function<void(long pump)> onPump;
+// Called at every flip, with the number of flips before it.
+extern std::function<void(long flip)> onFlip;
+// Picture files whose loading fails as if they were broken.
+extern std::set<std::string> failLoad;
+
+// Forgets every record, script and hook.
+void reset();
+// The lines of the log that start with the prefix.
+std::vector<std::string> calls(const std::string &prefix);
+
+}  // namespace fake
