@@ -1,0 +1,165 @@
+// application.cpp -- the application object, the title screen, the level and turn loops, the game state
+#include "application.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "actors.h"
+#include "assets.h"
+#include "render.h"
+
+int tankPositionX = 5;
+int tankPositionY = 5;
+int level = 7;  // the first game after start-up begins at level 7, every later one at level 1
+int nextLevel = 0;
+int speed = 6;
+
+static constexpr int LASTLEVEL = 15;
+static constexpr int FRAMES = 16;  // animation frames per turn
+static constexpr int STARTX = 5;   // the player's start cell
+static constexpr int STARTY = 5;
+
+GAMEApp app;
+
+const char *GAMEApp::get_title()
+{
+    return "Brattle application";
+}
+
+static bool keyDown(int key)
+{
+    return CL_Keyboard::get_keycode(key);
+}
+
+static void shutDown()
+{
+    CL_SetupDisplay::deinit();
+    CL_SetupPNG::deinit();
+    CL_SetupCore::deinit();
+}
+
+// Draws one of the turn's frames from the lists of its second scan.
+static void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositions,
+                      PositionList shellPositions, PositionList fireShellPositions,
+                      PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    drawBackground(ground);
+    drawLevel();
+    for (int i = 0; shellPositions[i][0] != 0; ++i)
+        drawShell(shellPositions[i][0], shellPositions[i][1], locations, f);
+    for (int i = 0; fireShellPositions[i][0] != 0; ++i)
+        drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
+    drawTank(locations, f);
+    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
+        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
+    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
+        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
+    for (int i = 0; explosionPositions[i][0] != 0; ++i)
+        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+    CL_Display::flip_display(false);
+}
+
+// One turn: shells, the player, enemy tanks and smart enemies act once on the lists of the first
+// scan. The loss sequence may rebuild the enemy lists mid-walk; a walk then reads on from its
+// next index and stops at the rebuilt list's end, since the scans clear what lies beyond it.
+static void playTurn(Grid locations, Grid ground, PositionList enemyTankPositions,
+                     PositionList shellPositions, PositionList fireShellPositions,
+                     PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    determinePositions(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                       explosionPositions, enemySmartPositions);
+    for (int i = 0; shellPositions[i][0] != 0; ++i)
+        shellUpdate(shellPositions[i][0], shellPositions[i][1], locations, ground,
+                    enemyTankPositions, explosionPositions, enemySmartPositions);
+    tankUpdate(locations, ground, enemyTankPositions, explosionPositions, enemySmartPositions);
+    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
+        enemyTankUpdate(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, ground,
+                        enemyTankPositions, explosionPositions, enemySmartPositions);
+    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
+        enemySmartUpdate(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, ground,
+                         enemyTankPositions, explosionPositions, enemySmartPositions);
+    determinePositions(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                       explosionPositions, enemySmartPositions);
+
+    for (int f = 0; f < FRAMES; ++f) {
+        drawFrame(f, locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                  explosionPositions, enemySmartPositions);
+        CL_System::sleep(speed);
+    }
+    // Keys change only here, so everything in the next turn reads the same key states.
+    CL_System::keep_alive();
+    CL_System::sleep(speed);
+    resetPositions(locations, ground);
+}
+
+void playGame(Grid locations, Grid ground, PositionList enemyTankPositions,
+              PositionList shellPositions, PositionList fireShellPositions,
+              PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    while (!keyDown(CL_KEY_ESCAPE) && level != LASTLEVEL + 1) {
+        randomGenerate(ground);
+        setLocations(locations, ground, level);
+        while (!keyDown(CL_KEY_ESCAPE) && nextLevel != 1)
+            playTurn(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                     explosionPositions, enemySmartPositions);
+        // However the level ended: won, lost (level was set to 15) or left with Escape.
+        ++level;
+        nextLevel = 0;
+        tankPositionX = STARTX;
+        tankPositionY = STARTY;
+    }
+    CL_System::keep_alive();
+    level = 1;
+}
+
+// The title screen waits, pumping and polling, until P starts a game or Q quits.
+static void titleWait()
+{
+    while (!keyDown(CL_KEY_Q) && !keyDown(CL_KEY_P)) {
+        CL_System::keep_alive();
+        if (keyDown(CL_KEY_Q))
+            break;
+        if (keyDown(CL_KEY_C))
+            std::system(MANUAL_COMMAND);  // the build's text for the platform; the answer is ignored
+    }
+    if (keyDown(CL_KEY_Q)) {
+        shutDown();
+        std::exit(0);
+    }
+}
+
+int GAMEApp::main(int, char **)
+{
+    CL_ConsoleWindow console("Console", 80, 25);
+    console.redirect_stdio();
+    try {
+        CL_SetupCore::init(false);
+        CL_SetupPNG::init(false);
+        CL_SetupDisplay::init(false);
+        CL_Display::set_videomode(640, 480, 24, false, false, true);
+        load_images();
+
+        // The battlefield: one set for the whole run, lent to every game.
+        int locations[GRIDY][GRIDX];
+        int ground[GRIDY][GRIDX];
+        int explosionPositions[LISTSIZE][2];
+        int fireShellPositions[LISTSIZE][2];
+        int shellPositions[LISTSIZE][2];
+        int enemyTankPositions[LISTSIZE][2];
+        int enemySmartPositions[LISTSIZE][2];
+
+        while (!keyDown(CL_KEY_ESCAPE)) {
+            splashscreen->put_screen(0, 0, 0, nullptr);
+            CL_Display::flip_display(false);
+            titleWait();
+            playGame(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                     explosionPositions, enemySmartPositions);
+        }
+        shutDown();
+    } catch (CL_Error &err) {
+        std::cout << "Exception caught: " << err.message << std::endl;
+        console.display_close_message();
+        return -1;
+    }
+    return 0;
+}
