@@ -51,6 +51,11 @@ struct CL_SurfaceData {
     std::string file;
 };
 
+std::string fake::fileOf(const CL_Surface *surface)
+{
+    return surface->data->file;
+}
+
 CL_ClanApplication *CL_ClanApplication::app = nullptr;
 
 CL_ClanApplication::CL_ClanApplication() { app = this; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CL_Surface;
+
 namespace fake {
 
 // Everything the game asked of the library, one line per call, for example
@@ -24,6 +26,9 @@ extern std::function<void(long pump)> onPump;
 extern std::function<void(long flip)> onFlip;
 // Picture files whose loading fails as if they were broken.
 extern std::set<std::string> failLoad;
+
+// The picture file a surface was loaded from.
+std::string fileOf(const CL_Surface *surface);
 
 // Forgets every record, script and hook.
 void reset();
