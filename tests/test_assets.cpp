@@ -1,0 +1,102 @@
+// test_assets.cpp -- loading the 80 pictures: their files, their order, and a load that fails
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "fake_gamelib.h"
+
+namespace {
+
+// Every handle, in the order its picture loads.
+CL_Surface **const handles[80] = {
+    &ground0, &ground1, &ground2, &ground3, &ground4,
+    &explosion0, &explosion1, &explosion2, &explosion3, &win, &lose,
+    &fireShellUp0, &fireShellUp1, &fireShellUp2, &fireShellUp3,
+    &fireShellUp4, &fireShellUp5, &fireShellUp6, &fireShellUp7,
+    &fireShellDown0, &fireShellDown1, &fireShellDown2, &fireShellDown3,
+    &fireShellDown4, &fireShellDown5, &fireShellDown6, &fireShellDown7,
+    &fireShellLeft0, &fireShellLeft1, &fireShellLeft2, &fireShellLeft3,
+    &fireShellLeft4, &fireShellLeft5, &fireShellLeft6, &fireShellLeft7,
+    &fireShellRight0, &fireShellRight1, &fireShellRight2, &fireShellRight3,
+    &fireShellRight4, &fireShellRight5, &fireShellRight6, &fireShellRight7,
+    &shellUp, &shellDown, &shellLeft, &shellRight,
+    &smokeUp, &smokeDown, &smokeLeft, &smokeRight,
+    &enemyTankUp, &enemyTankDown, &enemyTankLeft, &enemyTankRight,
+    &tankUp, &tankDown, &tankLeft, &tankRight, &levelNum,
+    &num1, &num2, &num3, &num4, &num5, &num6, &num7, &num8,
+    &num9, &num10, &num11, &num12, &num13, &num14, &num15, &splashscreen,
+    &enemySmartUp, &enemySmartDown, &enemySmartLeft, &enemySmartRight};
+
+// The picture file of each handle, by the naming rule of the images folder.
+std::vector<std::string> expectedFiles()
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back("images/ground/ground" + std::to_string(i) + ".png");
+    for (int i = 0; i < 4; ++i)
+        files.push_back("images/other/explosion" + std::to_string(i) + ".png");
+    files.push_back("images/other/win.png");
+    files.push_back("images/other/lose.png");
+    const char *directions[4] = {"up", "down", "left", "right"};
+    for (const char *d : directions)
+        for (int i = 0; i < 8; ++i)
+            files.push_back(std::string("images/shell/fire shell ") + d + "/fireshell" + d +
+                            std::to_string(i) + ".png");
+    for (const char *kind : {"shell/shell", "shell/smoke", "enemy tank/enemytank", "tank/tank"})
+        for (const char *d : directions)
+            files.push_back(std::string("images/") + kind + d + ".png");
+    files.push_back("images/other/level.png");
+    for (int i = 1; i <= 15; ++i)
+        files.push_back("images/other/num" + std::to_string(i) + ".png");
+    files.push_back("images/other/splash.png");
+    for (const char *d : directions)
+        files.push_back(std::string("images/enemy smart/enemysmart") + d + ".png");
+    return files;
+}
+
+class AssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::reset();
+        for (CL_Surface **handle : handles)
+            *handle = nullptr;
+    }
+};
+
+TEST_F(AssetsTest, LoadsEveryPictureIntoItsHandleInOrder)
+{
+    load_images();
+    std::vector<std::string> files = expectedFiles();
+    std::vector<std::string> loads = fake::calls("load ");
+    ASSERT_EQ(loads.size(), 80u);
+    for (int i = 0; i < 80; ++i) {
+        EXPECT_EQ(loads[i], "load " + files[i]) << "position " << i + 1;
+        ASSERT_NE(*handles[i], nullptr) << files[i];
+        EXPECT_EQ(fake::fileOf(*handles[i]), files[i]);
+    }
+    EXPECT_EQ(fake::fileOf(levelNum), "images/other/level.png");
+    EXPECT_EQ(fake::fileOf(splashscreen), "images/other/splash.png");
+}
+
+TEST_F(AssetsTest, AFailedPictureStopsLoadingThere)
+{
+    // Positions from 1: the win banner, a smoke picture nobody draws, the last picture.
+    for (int position : {10, 48, 51, 80}) {
+        SetUp();
+        std::string file = expectedFiles()[position - 1];
+        fake::failLoad = {file};
+        try {
+            load_images();
+            ADD_FAILURE() << "no error for " << file;
+        } catch (const CL_Error &err) {
+            EXPECT_NE(err.message.find(file), std::string::npos) << err.message;
+        }
+        for (int i = 0; i < 80; ++i)
+            EXPECT_EQ(*handles[i] != nullptr, i < position - 1) << "handle " << i + 1;
+    }
+}
+
+}  // namespace
