@@ -1,0 +1,222 @@
+// actors.cpp -- passability, the player, enemy tanks, smart enemies, firing, shell flight, end of level
+#include "actors.h"
+
+#include <cstdlib>
+
+#include "application.h"
+#include "assets.h"
+#include "render.h"
+
+static constexpr int FRAMES = 16;             // frames of the banner sequence
+static constexpr int BANNERX = 288;           // pixel of the banner's top-left corner
+static constexpr int BANNERY = 192;
+static constexpr int SEQUENCEPACE = 30;       // the banner pauses are this many times `speed`
+static constexpr int SLOWEST = 20;            // the largest `speed`; Z and X step it by 2
+
+// The direction offset of a letter, or -1 for any other character.
+static int directionOf(char letter)
+{
+    for (int d = 0; d < 4; ++d)
+        if (LETTERS[d] == letter)
+            return d;
+    return -1;
+}
+
+bool passable(Grid locations, char direction, int x, int y)
+{
+    int d = directionOf(direction);
+    if (d < 0 || !isInterior(x, y))
+        return false;
+    return locations[y + DY[d]][x + DX[d]] == EMPTY;
+}
+
+// The move step of every vehicle: turn, test, vacate, enter. `resting` is the kind's resting
+// code for up. A blocked vehicle still ends up facing d. Answers whether it moved.
+static bool moveStep(Grid locations, int resting, int d, int x, int y)
+{
+    locations[y][x] = resting + d;
+    if (!passable(locations, LETTERS[d], x, y))
+        return false;
+    locations[y][x] = EMPTY;
+    locations[y + DY[d]][x + DX[d]] = resting + MOVING + d;
+    return true;
+}
+
+// The arrows in the order they are read; the first one held wins.
+static const int ARROWS[4][2] = {
+    {CL_KEY_LEFT, LEFT}, {CL_KEY_UP, UP}, {CL_KEY_RIGHT, RIGHT}, {CL_KEY_DOWN, DOWN}};
+
+void tankUpdate(Grid locations, Grid ground, PositionList enemyTankPositions,
+                PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    if (CL_Keyboard::get_keycode(CL_KEY_Z) && speed != 0)
+        speed -= 2;
+    else if (CL_Keyboard::get_keycode(CL_KEY_X) && speed != SLOWEST)
+        speed += 2;
+
+    // A tank hit earlier in this turn neither fires nor moves; the pace keys above concern the
+    // game rather than the tank, so they still work.
+    if (!isPlayer(locations[tankPositionY][tankPositionX]))
+        return;
+
+    // Firing comes first, so the shot leaves in the facing the tank had at the start of the turn.
+    if (CL_Keyboard::get_keycode(CL_KEY_SPACE))
+        fireShell(tankPositionX, tankPositionY, locations, ground, enemyTankPositions,
+                  explosionPositions, enemySmartPositions);
+
+    for (const int *arrow : ARROWS) {
+        if (!CL_Keyboard::get_keycode(arrow[0]))
+            continue;
+        int d = arrow[1];
+        if (moveStep(locations, TANK, d, tankPositionX, tankPositionY)) {
+            tankPositionX += DX[d];
+            tankPositionY += DY[d];
+        }
+        return;
+    }
+}
+
+// Enemy tank moves by draw: 1, 2 up; 3 down; 4, 5 left; 6 right. 7 and 8 fire.
+static const int ENEMYTANKMOVES[7] = {-1, UP, UP, DOWN, LEFT, LEFT, RIGHT};
+
+void enemyTankUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
+                     PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    int r = rand() % 20;
+    // The draw is made even for a tank destroyed earlier in this turn, so that the random
+    // sequence does not depend on hits; such a tank then does nothing.
+    if (!isEnemyTank(locations[y][x]))
+        return;
+    if (r >= 1 && r <= 6)
+        moveStep(locations, ENEMYTANK, ENEMYTANKMOVES[r], x, y);
+    else if (r == 7 || r == 8)
+        fireShell(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                  enemySmartPositions);
+}
+
+void enemySmartUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
+                      PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    bool active = (rand() / 50) % 3 == 0;
+    // As with enemy tanks, the draw is made even for a smart enemy destroyed earlier in this
+    // turn, which then does nothing.
+    if (!active || !isEnemySmart(locations[y][x]))
+        return;
+
+    int px = tankPositionX;
+    int py = tankPositionY;
+    if (x == px || y == py) {
+        int d = x == px ? (y > py ? UP : DOWN) : (x > px ? LEFT : RIGHT);
+        locations[y][x] = ENEMYSMART + d;
+        fireShell(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                  enemySmartPositions);
+        return;
+    }
+
+    // Step along the axis on which it is nearer to being in line; on a diagonal it waits.
+    int dx = std::abs(x - px);
+    int dy = std::abs(y - py);
+    if (dx < dy)
+        moveStep(locations, ENEMYSMART, x > px ? LEFT : RIGHT, x, y);
+    else if (dx > dy)
+        moveStep(locations, ENEMYSMART, y > py ? UP : DOWN, x, y);
+}
+
+// The facing of a vehicle at rest, or -1: only a vehicle at rest may fire.
+static int shooterDirection(int code)
+{
+    for (int first : {TANK, ENEMYTANK, ENEMYSMART})
+        if (inGroup(code, first))
+            return code - first;
+    return -1;
+}
+
+// Destroys the vehicle in (x, y). The explosion is written before the loss sequence so that the
+// sequence shows it, and again afterwards as the last word on the cell.
+static void destroy(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
+                    PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    if (isPlayer(locations[y][x])) {
+        locations[y][x] = EXPLOSION;
+        drawWinLose(locations, ground, 'l', enemyTankPositions, explosionPositions,
+                    enemySmartPositions);
+    }
+    locations[y][x] = EXPLOSION;
+}
+
+void fireShell(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
+               PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    int d = shooterDirection(locations[y][x]);
+    if (d < 0)
+        return;
+    int ax = x + DX[d];
+    int ay = y + DY[d];
+    if (!isInterior(ax, ay))
+        return;  // facing the border from the edge
+
+    // The commit puts the shell two cells ahead without looking, so a vehicle one or two
+    // cells ahead is hit now. B may be the border, which is never a vehicle.
+    int bx = ax + DX[d];
+    int by = ay + DY[d];
+    if (isVehicle(locations[ay][ax]))
+        destroy(ax, ay, locations, ground, enemyTankPositions, explosionPositions,
+                enemySmartPositions);
+    else if (isVehicle(locations[by][bx]))
+        destroy(bx, by, locations, ground, enemyTankPositions, explosionPositions,
+                enemySmartPositions);
+    else
+        locations[ay][ax] = FIRESHELL + d;
+}
+
+void shellUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
+                 PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    int code = locations[y][x];
+    if (!inGroup(code, SHELL))
+        return;
+    int d = code - SHELL;
+    // A shell flies over obstacles; the obstacle comes back behind it.
+    locations[y][x] = ground[y][x] == OBSTACLEGROUND ? OBSTACLE : EMPTY;
+
+    int tx = x + DX[d];
+    int ty = y + DY[d];
+    if (!isInterior(tx, ty))
+        return;  // a shell reaching the edge is spent
+    // Anything that is not a vehicle (empty, obstacle, shell, firing shell, explosion) is
+    // flown into and replaced.
+    if (isVehicle(locations[ty][tx]))
+        destroy(tx, ty, locations, ground, enemyTankPositions, explosionPositions,
+                enemySmartPositions);
+    else
+        locations[ty][tx] = code;
+}
+
+void drawWinLose(Grid locations, Grid ground, char outcome, PositionList enemyTankPositions,
+                 PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    determinePositions(locations, ground, enemyTankPositions, explosionPositions,
+                       enemySmartPositions);
+    for (int i = 0; i < FRAMES; ++i) {
+        drawBackground(ground);
+        drawLevel();
+        if (outcome == 'w') {
+            // Frame 16 settles a tank that moved this turn in its cell: the winner does not slide.
+            drawTank(locations, FRAMES);
+        } else {
+            for (int n = 0; enemyTankPositions[n][0] != 0; ++n)
+                drawEnemyTank(enemyTankPositions[n][0], enemyTankPositions[n][1], locations, i);
+            for (int n = 0; enemySmartPositions[n][0] != 0; ++n)
+                drawEnemySmart(enemySmartPositions[n][0], enemySmartPositions[n][1], locations, i);
+        }
+        for (int n = 0; explosionPositions[n][0] != 0; ++n)
+            drawExplosion(explosionPositions[n][0], explosionPositions[n][1], i);
+        (outcome == 'w' ? win : lose)->put_screen(BANNERX, BANNERY, 0, nullptr);
+        CL_Display::flip_display(false);
+        CL_System::sleep(speed * SEQUENCEPACE);
+    }
+    CL_System::sleep(speed * SEQUENCEPACE);
+    if (outcome == 'l')
+        level = 15;  // the level loop's next step makes it 16, which ends the game
+    nextLevel = 1;
+}
