@@ -297,7 +297,7 @@ TEST_F(Battlefield, FullScanListsEachCodeInReadingOrder)
 
 TEST_F(Battlefield, FullScanListsAFullField)
 {
-    // The largest level's enemies, and shells on every other interior cell.
+    // The largest counts of enemies, and shells on all the rest of the interior.
     Cells wantTanks, wantSmarts, wantShells;
     for (int y = 1; y < GRIDY - 1; ++y)
         for (int x = 1; x < GRIDX - 1; ++x) {
