@@ -65,7 +65,7 @@ FONT = {
 }
 
 
-def text_width(text, sx, sy=None):
+def text_width(text, sx):
     return len(text) * 6 * sx - sx if text else 0
 
 
