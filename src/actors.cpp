@@ -1,4 +1,4 @@
-// actors.cpp -- passability, the player, enemy tanks, smart enemies, firing, shell flight, end of level
+// actors.cpp -- passability, the three vehicles, firing, shell flight and the end-of-level banner
 #include "actors.h"
 
 #include <cstdlib>

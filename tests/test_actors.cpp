@@ -92,7 +92,7 @@ class Actors : public ::testing::Test {
 protected:
     int locations[GRIDY][GRIDX];
     int ground[GRIDY][GRIDX];
-    // Filled with stale entries: the sequence must rescan before it draws.
+    // Left stale by clear(): the sequence must rescan before it draws.
     int enemyTanks[LISTSIZE][2];
     int explosions[LISTSIZE][2];
     int smarts[LISTSIZE][2];
@@ -108,11 +108,11 @@ protected:
                 ground[y][x] = 0;
                 locations[y][x] = isInterior(x, y) ? EMPTY : BORDER;
             }
-        for (int n = 0; n < LISTSIZE; ++n)
-            for (auto *list : {enemyTanks, explosions, smarts}) {
-                list[n][0] = n % 2 + 1;
-                list[n][1] = 1;
-            }
+        for (auto *list : {enemyTanks, explosions, smarts}) {
+            list[0][0] = 2;  // a stale entry naming an empty cell
+            list[0][1] = 1;
+            list[1][0] = 0;
+        }
         tankPositionX = 16;
         tankPositionY = 12;
         level = 3;
@@ -131,7 +131,10 @@ protected:
         tankPositionY = y;
         locations[y][x] = code;
     }
-    std::vector<int> grid() const { return std::vector<int>(&locations[0][0], &locations[0][0] + GRIDX * GRIDY); }
+    std::vector<int> grid() const
+    {
+        return std::vector<int>(&locations[0][0], &locations[0][0] + GRIDX * GRIDY);
+    }
     // The cell and its neighbours up, left, down and right.
     std::vector<int> cross(int x, int y) const
     {
@@ -145,11 +148,23 @@ protected:
         CL_System::keep_alive();
     }
     void tank() { tankUpdate(locations, ground, enemyTanks, explosions, smarts); }
-    void enemyTank(int x, int y) { enemyTankUpdate(x, y, locations, ground, enemyTanks, explosions, smarts); }
-    void smart(int x, int y) { enemySmartUpdate(x, y, locations, ground, enemyTanks, explosions, smarts); }
+    void enemyTank(int x, int y)
+    {
+        enemyTankUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+    }
+    void smart(int x, int y)
+    {
+        enemySmartUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+    }
     void fire(int x, int y) { fireShell(x, y, locations, ground, enemyTanks, explosions, smarts); }
-    void shell(int x, int y) { shellUpdate(x, y, locations, ground, enemyTanks, explosions, smarts); }
-    void sequence(char outcome) { drawWinLose(locations, ground, outcome, enemyTanks, explosions, smarts); }
+    void shell(int x, int y)
+    {
+        shellUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+    }
+    void sequence(char outcome)
+    {
+        drawWinLose(locations, ground, outcome, enemyTanks, explosions, smarts);
+    }
 };
 
 // ---- passability and the move step
@@ -169,7 +184,7 @@ TEST_F(Actors, TheBorderBlocksFromEveryEdge)
     const Case cases[] = {{5, 1, 'u', 'd'}, {1, 5, 'l', 'r'}, {5, 13, 'd', 'u'}, {18, 5, 'r', 'l'},
                           {1, 1, 'u', 'r'}, {18, 13, 'r', 'u'}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(1, c.out) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.out);
         EXPECT_FALSE(passable(locations, c.out, c.x, c.y));
         EXPECT_TRUE(passable(locations, c.in, c.x, c.y));
     }
@@ -182,7 +197,7 @@ TEST_F(Actors, APositionOutsideTheInteriorOrABadLetterIsNotPassable)
     const Case cases[] = {{0, 5, 'r'}, {19, 5, 'l'}, {5, 0, 'd'}, {5, 14, 'u'},
                           {5, 5, 'x'}, {5, 5, 'U'}, {5, 5, '\0'}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::string(1, c.letter));
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.letter);
         EXPECT_FALSE(passable(locations, c.letter, c.x, c.y));
     }
 }
@@ -278,7 +293,8 @@ TEST_F(Actors, TheShotLeavesInTheOldFacingBeforeTheTankTurns)
     player(5, 5, TANK + UP);
     press({SPACE, R});
     tank();
-    EXPECT_EQ(cross(5, 5), (std::vector<int>{EMPTY, FIRESHELL + UP, EMPTY, EMPTY, TANKMOVING + RIGHT}));
+    EXPECT_EQ(cross(5, 5),
+              (std::vector<int>{EMPTY, FIRESHELL + UP, EMPTY, EMPTY, TANKMOVING + RIGHT}));
     EXPECT_EQ(tankPositionX, 6);
 }
 
@@ -317,7 +333,8 @@ TEST_F(Actors, ADestroyedTankNeitherFiresNorMovesButThePaceStillChanges)
 
 TEST_F(Actors, EachEnemyTankDrawHasItsAction)
 {
-    struct Case { std::vector<int> draws; std::vector<int> cross; };  // centre, up, left, down, right
+    // The draws that lead to the cross: the cell, then its neighbours up, left, down, right.
+    struct Case { std::vector<int> draws; std::vector<int> cross; };
     const int still = ENEMYTANK + RIGHT;
     const Case cases[] = {
         {{1, 2}, {EMPTY, ENEMYTANKMOVING + UP, EMPTY, EMPTY, EMPTY}},
@@ -437,7 +454,8 @@ TEST_F(Actors, ASmartEnemyFiresOverObstaclesAndHitsWhateverStandsBetween)
     const Case cases[] = {
         {"obstacle ahead", {EMPTY, EMPTY, OBSTACLE}, {EMPTY, EMPTY, FIRESHELL + UP}},
         {"enemy ahead", {EMPTY, EMPTY, ENEMYTANK + UP}, {EMPTY, EMPTY, EXPLOSION}},
-        {"enemy behind an obstacle", {EMPTY, ENEMYSMART + LEFT, OBSTACLE}, {EMPTY, EXPLOSION, OBSTACLE}}};
+        {"enemy behind an obstacle", {EMPTY, ENEMYSMART + LEFT, OBSTACLE},
+         {EMPTY, EXPLOSION, OBSTACLE}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
@@ -469,7 +487,7 @@ TEST_F(Actors, AShotHitsTheFirstVehicleOneOrTwoCellsAheadOrLeavesAFiringShell)
         {"into an explosion", TANK, LEFT, EXPLOSION, EMPTY, FIRESHELL + LEFT, EMPTY},
         {"vehicle in A", ENEMYTANK, RIGHT, ENEMYTANK + UP, EMPTY, EXPLOSION, EMPTY},
         {"vehicle in B over an obstacle", TANK, RIGHT, OBSTACLE, ENEMYSMART, OBSTACLE, EXPLOSION},
-        {"vehicle in B behind a shell", ENEMYTANK, LEFT, SHELL + UP, ENEMYTANK, SHELL + UP, EXPLOSION},
+        {"vehicle in B, shell in A", ENEMYTANK, LEFT, SHELL + UP, ENEMYTANK, SHELL + UP, EXPLOSION},
         {"moving vehicle in B", ENEMYTANK, DOWN, EMPTY, ENEMYSMARTMOVING + LEFT, EMPTY, EXPLOSION},
         {"vehicles in A and B", TANK, UP, ENEMYTANKMOVING + UP, ENEMYSMART, EXPLOSION, ENEMYSMART}};
     for (const Case &c : cases) {
@@ -489,8 +507,8 @@ TEST_F(Actors, AShotHitsTheFirstVehicleOneOrTwoCellsAheadOrLeavesAFiringShell)
 
 TEST_F(Actors, OnlyAVehicleAtRestFires)
 {
-    const int codes[] = {EMPTY, TANKMOVING + RIGHT, ENEMYTANKMOVING + RIGHT, ENEMYSMARTMOVING + RIGHT,
-                         SHELL + RIGHT, FIRESHELL + RIGHT, EXPLOSION};
+    const int codes[] = {EMPTY, TANKMOVING + RIGHT, ENEMYTANKMOVING + RIGHT,
+                         ENEMYSMARTMOVING + RIGHT, SHELL + RIGHT, FIRESHELL + RIGHT, EXPLOSION};
     for (int code : codes) {
         SCOPED_TRACE(code);
         clear();
@@ -557,7 +575,8 @@ TEST_F(Actors, AShellAtTheEdgeVanishes)
 {
     struct Case { int x, y, code, terrain, left; };
     const Case cases[] = {{18, 5, SHELL + RIGHT, 0, EMPTY}, {1, 5, SHELL + LEFT, 0, EMPTY},
-                          {5, 1, SHELL + UP, 0, EMPTY},     {5, 13, SHELL + DOWN, OBSTACLEGROUND, OBSTACLE}};
+                          {5, 1, SHELL + UP, 0, EMPTY},
+                          {5, 13, SHELL + DOWN, OBSTACLEGROUND, OBSTACLE}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         clear();
@@ -599,7 +618,9 @@ TEST_F(Actors, ShellsWalkedInListOrderMeetAsTheTurnDecides)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
-        auto cell = [&](int n) -> int & { return c.column ? locations[3 + n][5] : locations[5][3 + n]; };
+        auto cell = [&](int n) -> int & {
+            return c.column ? locations[3 + n][5] : locations[5][3 + n];
+        };
         std::vector<int> listed;
         for (int n = 0; n < 6; ++n) {
             cell(n) = c.before[n];
@@ -671,12 +692,14 @@ TEST_F(Actors, TheLossSequenceShowsTheEnemiesMovingAndTheExplosionsUnderTheBanne
     locations[3][12] = ENEMYSMART + LEFT;
     locations[3][3] = SHELL + LEFT;
     sequence('l');
-    std::vector<std::string> expected(16, "ground level enemytank smart explosion lose flip sleep 180");
+    std::vector<std::string> expected(16,
+                                      "ground level enemytank smart explosion lose flip sleep 180");
     expected.push_back("sleep 180");
     EXPECT_EQ(frames(), expected);
     std::vector<std::string> sliding;
     for (int i = 0; i < 16; ++i)
-        sliding.push_back("draw images/enemy tank/enemytankright.png " + std::to_string(256 + 2 * i) + " 288");
+        sliding.push_back("draw images/enemy tank/enemytankright.png " +
+                          std::to_string(256 + 2 * i) + " 288");
     EXPECT_EQ(fake::calls("draw images/enemy tank/"), sliding);
     EXPECT_EQ(level, 15);
     EXPECT_EQ(nextLevel, 1);
@@ -690,7 +713,8 @@ TEST_F(Actors, TheSequencePausesFollowThePace)
         player(5, 5, TANK + RIGHT);
         speed = pace;
         sequence('w');
-        EXPECT_EQ(fake::calls("sleep"), std::vector<std::string>(17, "sleep " + std::to_string(pace * 30)));
+        EXPECT_EQ(fake::calls("sleep"),
+                  std::vector<std::string>(17, "sleep " + std::to_string(pace * 30)));
     }
 }
 
