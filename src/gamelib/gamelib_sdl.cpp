@@ -1,15 +1,10 @@
-// gamelib_sdl.cpp -- the game library layer on SDL2: console, window, pictures, keyboard, timing
+// gamelib_sdl.cpp -- the game library layer on SDL2: window, pictures, keyboard, timing
 #include "gamelib/gamelib.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <bitset>
-#include <cstdio>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 struct CL_SurfaceData {
     SDL_Surface *pixels;
@@ -131,34 +126,6 @@ CL_ClanApplication::~CL_ClanApplication()
 {
     if (app == this)
         app = nullptr;
-}
-
-// On Linux the terminal the game was started from is the console.
-#ifdef _WIN32
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int, int)
-{
-    AllocConsole();
-    SetConsoleTitleA(title.c_str());
-}
-
-CL_ConsoleWindow::~CL_ConsoleWindow() { FreeConsole(); }
-
-void CL_ConsoleWindow::redirect_stdio()
-{
-    freopen("CONIN$", "r", stdin);
-    freopen("CONOUT$", "w", stdout);
-    freopen("CONOUT$", "w", stderr);
-}
-#else
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
-CL_ConsoleWindow::~CL_ConsoleWindow() {}
-void CL_ConsoleWindow::redirect_stdio() {}
-#endif
-
-void CL_ConsoleWindow::display_close_message()
-{
-    std::puts("Kestrow has stopped; see the line above.");
-    std::fflush(stdout);
 }
 
 void CL_SetupCore::init(bool)
