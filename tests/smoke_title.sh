@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# smoke_title.sh -- runs the real kestrow-linux under Xvfb: title picture and Q, a missing picture, closing the window
+# smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing
 # Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window
 set -u
 

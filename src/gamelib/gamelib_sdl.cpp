@@ -165,8 +165,10 @@ void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (window != nullptr)
         SDL_DestroyWindow(window);
-    Uint32 flags = (fullscreen ? SDL_WINDOW_FULLSCREEN : 0) | (allow_resize ? SDL_WINDOW_RESIZABLE : 0);
-    const char *title = CL_ClanApplication::app != nullptr ? CL_ClanApplication::app->get_title() : "";
+    Uint32 flags = (fullscreen ? SDL_WINDOW_FULLSCREEN : 0) |
+                   (allow_resize ? SDL_WINDOW_RESIZABLE : 0);
+    CL_ClanApplication *app = CL_ClanApplication::app;
+    const char *title = app != nullptr ? app->get_title() : "";
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                               height, flags);
     if (window == nullptr)
@@ -236,8 +238,14 @@ bool CL_Keyboard::get_keycode(int button_no)
 void CL_System::keep_alive()
 {
     SDL_Event event;
-    // The title screen pumps in a tight loop: wait a moment for an event rather than spin.
-    bool pending = SDL_PollEvent(&event) || SDL_WaitEventTimeout(&event, 1);
+    bool pending = SDL_PollEvent(&event);
+    // The title screen pumps in a tight loop: rest a moment rather than spin. Not
+    // SDL_WaitEventTimeout: on X11 it wakes itself through a second connection, which can then
+    // name the window that shutting down has just destroyed and end the process with an X error.
+    if (!pending) {
+        SDL_Delay(1);
+        pending = SDL_PollEvent(&event);
+    }
     while (pending) {
         handle(event);
         pending = SDL_PollEvent(&event);
