@@ -145,6 +145,16 @@ missing-picture)
     cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
     rm "$scratch/images/other/win.png"
     start_game "$scratch"
+    # With its output going to a file rather than a terminal, the game also shows it in a box.
+    # xdotool cannot match the box's name, which SDL sets only as UTF-8 text.
+    box=""
+    for _ in $(seq 100); do
+        box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box titled Kestrow appeared"
+    xdotool key --window "$box" Return 2>/dev/null
     wait_game 10
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     grep -q '^Exception caught: .*images/other/win\.png' "$scratch/out.txt" ||
