@@ -1,0 +1,327 @@
+#!/usr/bin/env bash
+# e2e_play.sh -- plays the real kestrow-linux under Xvfb with xdotool and checks what its window shows
+# Usage: e2e_play.sh <kestrow-linux> <source dir> <screenshot dir> play|close-title|close-play
+#   play         title, level 7, a lost game, level 1: arrows, Space, Z and X, Escape twice
+#   close-title  closing the window on the title screen ends the program with 0
+#   close-play   closing the window in play ends the program with 0
+set -u
+
+game=$(realpath "$1")
+source_dir=$(realpath "$2")
+case_name=$4
+shots="$3/$case_name"
+scratch=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+shot_number=0
+# The picture checks need PIL, which Debian's own Python has.
+python=/usr/bin/python3
+screen="$python $source_dir/tests/e2e_screen.py"
+export KESTROW_IMAGES="$source_dir/images"
+
+cleanup()
+{
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL ($case_name): $*" >&2
+    echo "screenshots: $shots" >&2
+    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
+    exit 1
+}
+
+for tool in Xvfb xdotool import compare "$python"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+"$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
+rm -rf "$shots"
+mkdir -p "$shots"
+
+# Xvfb picks a free display itself and writes its number to fd 3 once it is ready.
+start_xvfb()
+{
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$scratch/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$scratch/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$scratch/display")"
+}
+
+start_game()
+{
+    (cd "$source_dir" && exec "$game" >"$scratch/out.txt" 2>&1) &
+    game_pid=$!
+    window=$(timeout 10 xdotool search --sync --name "Brattle application" | head -n 1)
+    [ -n "$window" ] || fail "no game window appeared"
+}
+
+# Waits up to $1 seconds for the game to end and sets status to its exit status.
+wait_game()
+{
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs $1 s after $2"
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+}
+
+# Captures the window into the next numbered file named after $1; the file's path is in shot.
+capture()
+{
+    shot_number=$((shot_number + 1))
+    shot=$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")
+    import -window "$window" "png:$shot" 2>/dev/null
+}
+
+# Whether the last capture shows the title picture.
+shows_title()
+{
+    local differing
+    differing=$(compare -metric AE "$shot" "$source_dir/images/other/splash.png" null: 2>&1)
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le 16 ]
+}
+
+# Captures until the window shows the title picture, for up to $1 seconds.
+expect_title()
+{
+    local tries=$(($1 * 10))
+    for _ in $(seq "$tries"); do
+        capture title && shows_title && return
+        sleep 0.1
+    done
+    fail "the window does not show images/other/splash.png after $1 s (see $shot)"
+}
+
+# An opaque picture compared as a crop of the last capture: the level indicator.
+expect_crop()
+{
+    local picture=$1 x=$2 y=$3 size differing
+    size=$(identify -format '%wx%h' "$source_dir/images/$picture")
+    differing=$(convert "$shot" -crop "$size+$x+$y" +repage png:- |
+                compare -metric AE - "$source_dir/images/$picture" null: 2>&1)
+    [ "$differing" = 0 ] || fail "no $picture at ($x, $y): $differing pixels differ (see $shot)"
+}
+
+# A sprite over the terrain: its opaque pixels must be in the last capture at that pixel.
+sprite_at()
+{
+    $screen match "$shot" "$1" "$2" "$3"
+}
+
+# A short press, latched by the game until the end of the turn that reads it: one turn's worth.
+tap()
+{
+    xdotool key --delay 0 --window "$window" "$1" 2>/dev/null
+}
+
+hold() { xdotool keydown --window "$window" "$1"; }
+release() { xdotool keyup --window "$window" "$1"; }
+
+# Frames the window shows in $1 seconds.
+frames()
+{
+    $screen frames "$window" "$1"
+}
+
+declare -A picture_of=([Up]=tankup [Left]=tankleft [Down]=tankdown [Right]=tankright)
+declare -A flash_of=([Up]="fire shell up/fireshellup" [Left]="fire shell left/fireshellleft"
+                     [Down]="fire shell down/fireshelldown" [Right]="fire shell right/fireshellright")
+declare -A dx=([Up]=0 [Left]=-1 [Down]=0 [Right]=1)
+declare -A dy=([Up]=-1 [Left]=0 [Down]=1 [Right]=0)
+
+# P on the title screen: captures until the player's tank stands on its start cell facing right.
+start_level()
+{
+    tap p
+    for _ in $(seq 30); do
+        capture "level-$1" && sprite_at tank/tankright.png 160 160 && break
+        sleep 0.1
+    done
+    sprite_at tank/tankright.png 160 160 || fail "no tank facing right on (5, 5) at level $1 (see $shot)"
+    expect_crop other/level.png 0 0
+    expect_crop "other/num$1.png" 64 0
+    echo "level $1 starts with the tank facing right on (5, 5)"
+}
+
+# Level 7's smart enemy hunts the player: at full pace, with the tank steered into its row or
+# column, the game is lost and the title screen comes back. The first game starts at level 7.
+lose_game()
+{
+    local smart=() arrow started=$SECONDS previous="" place
+    for picture in up left down right; do smart+=("enemy smart/enemysmart$picture.png"); done
+    for _ in 1 2 3 4; do tap z; sleep 0.2; done
+    while [ $((SECONDS - started)) -lt 90 ]; do
+        capture hunt || break
+        shows_title && { echo "the lost game ended on the title screen"; return; }
+        arrow=$($screen aim "$shot" "${smart[@]}")
+        # A tank that did not move was blocked; the smart enemy may be blocked too: step aside.
+        place=$($screen find "$shot" tank/tankup.png tank/tankleft.png tank/tankdown.png tank/tankright.png)
+        if [ -z "$arrow" ] || [ "$place" = "$previous" ]; then
+            arrow=$(shuf -n 1 -e Up Left Down Right)
+        fi
+        previous=$place
+        tap "$arrow"
+        sleep 0.3
+    done
+    fail "the game was not lost within 90 s (see $shots)"
+}
+
+# The first open neighbour of (5, 5), turning first; "blocked" when every way is shut.
+open_way()
+{
+    local way terrain
+    for way in Up Left Down Right; do
+        terrain=$($screen ground "$shot" $((5 + dx[$way])) $((5 + dy[$way])))
+        case "$terrain" in ground/ground2.png|covered) ;; *) echo "$way"; return ;; esac
+    done
+    echo blocked
+}
+
+# Leaves the way it went in arrow and the tank's cell in x and y.
+check_arrow()
+{
+    local way
+    way=$(open_way)
+    if [ "$way" = blocked ]; then
+        tap Up
+        sleep 1
+        capture turned-in-place
+        sprite_at tank/tankup.png 160 160 || fail "Up did not turn the boxed-in tank (see $shot)"
+        echo "Up turned the boxed-in tank"
+        arrow=Up x=5 y=5
+        return
+    fi
+    x=$((5 + dx[$way])) y=$((5 + dy[$way]))
+    tap "$way"
+    sleep 1
+    capture "moved-$way"
+    sprite_at "tank/${picture_of[$way]}.png" $((x * 32)) $((y * 32)) ||
+        fail "one turn of $way did not put the tank facing that way on ($x, $y) (see $shot)"
+    [ "$($screen ground "$shot" 5 5)" != covered ] || fail "the tank's old cell (5, 5) is not bare (see $shot)"
+    # Held, the arrow moves the tank on: it ends further along the same way, or stays where the
+    # next cell is shut.
+    hold "$way"
+    sleep 1
+    release "$way"
+    sleep 1
+    capture "held-$way"
+    local place
+    place=$($screen find "$shot" "tank/${picture_of[$way]}.png")
+    [ -n "$place" ] || fail "no tank facing $way after holding $way (see $shot)"
+    set -- $place
+    local moved=$(((($1 - x) * dx[$way]) + (($2 - y) * dy[$way])))
+    [ $(($1 - x)) -eq $((moved * dx[$way])) ] && [ $(($2 - y)) -eq $((moved * dy[$way])) ] &&
+        [ "$moved" -ge 0 ] || fail "holding $way moved the tank off its line to ($1, $2) (see $shot)"
+    if [ "$moved" -eq 0 ]; then
+        local ahead
+        ahead=$($screen ground "$shot" $((x + dx[$way])) $((y + dy[$way])))
+        [ "$ahead" = ground/ground2.png ] || [ "$ahead" = covered ] ||
+            fail "holding $way left the tank on ($x, $y) with the way open (see $shot)"
+    fi
+    echo "$way turned the tank and moved it one cell; held, it went $moved cell(s) further"
+    arrow=$way x=$1 y=$2
+}
+
+# Held Space fires every turn: the flash's first, opaque pictures show on the cell ahead.
+check_flash()
+{
+    local step ax ay
+    # A tank in the last cell before the border fires nothing that way: turn it round first.
+    if [ $((x + dx[$arrow])) -lt 1 ] || [ $((x + dx[$arrow])) -gt 18 ] ||
+       [ $((y + dy[$arrow])) -lt 1 ] || [ $((y + dy[$arrow])) -gt 13 ]; then
+        declare -A back=([Up]=Down [Left]=Right [Down]=Up [Right]=Left)
+        arrow=${back[$arrow]}
+        tap "$arrow"
+        sleep 1
+        capture turned-round
+        set -- $($screen find "$shot" "tank/${picture_of[$arrow]}.png")
+        [ $# -eq 3 ] || fail "no tank facing $arrow after turning it round (see $shot)"
+        x=$1 y=$2
+    fi
+    ax=$(((x + dx[$arrow]) * 32)) ay=$(((y + dy[$arrow]) * 32))
+    hold space
+    for _ in $(seq 40); do
+        capture flash
+        for step in 0 1 2; do
+            if sprite_at "shell/${flash_of[$arrow]}$step.png" "$ax" "$ay"; then
+                release space
+                echo "Space shows the firing flash ahead of the tank"
+                return
+            fi
+        done
+    done
+    release space
+    fail "no firing flash on the cell ahead of the tank at ($ax, $ay) (see $shots)"
+}
+
+# Z and X change the pause after each frame: count the frames shown in a fixed time.
+check_pace()
+{
+    local fast slow faster
+    hold z; sleep 1.5; release z
+    fast=$(frames 0.5)
+    hold x; sleep 1.2; release x
+    slow=$(frames 0.5)
+    hold z; sleep 1.5; release z
+    faster=$(frames 0.5)
+    echo "frames in 0.5 s: $fast after Z held, $slow after X held, $faster after Z held again"
+    [ "$slow" -gt 0 ] || fail "the window showed no frame after X"
+    [ $((slow * 2)) -lt "$fast" ] || fail "X held did not make turns longer ($fast, then $slow frames)"
+    [ "$faster" -gt $((slow * 2)) ] || fail "Z held did not make turns shorter ($slow, then $faster frames)"
+}
+
+start_xvfb
+case "$case_name" in
+play)
+    start_game
+    expect_title 5
+    start_level 7
+    lose_game
+    # Every game after the first starts at level 1: one wandering enemy tank.
+    start_level 1
+    check_pace
+    # A few turns at a slower pace: fewer enemy turns per second, and Escape's release arrives
+    # before the game ends, so that the title screen does not read it.
+    hold x; sleep 0.5; release x
+    check_arrow
+    check_flash
+    tap Escape
+    expect_title 5
+    echo "Escape ended the game and the title screen came back"
+    # The title screen reads Escape only at its test, after a game: P with Escape held.
+    hold Escape
+    tap p
+    wait_game 3 "P with Escape held"
+    [ "$status" -eq 0 ] || fail "Escape ended the program with status $status, not 0"
+    ;;
+close-title)
+    start_game
+    expect_title 5
+    $screen close "$window" || fail "could not ask the window to close"
+    wait_game 2 "the window was closed"
+    [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status, not 0"
+    ;;
+close-play)
+    start_game
+    expect_title 5
+    start_level 7
+    $screen close "$window" || fail "could not ask the window to close"
+    wait_game 2 "the window was closed"
+    [ "$status" -eq 0 ] || fail "closing the window in play ended the program with status $status, not 0"
+    ;;
+*)
+    fail "unknown case; expected play, close-title or close-play"
+    ;;
+esac
+echo "ok ($case_name)"

@@ -1,0 +1,199 @@
+# e2e_screen.py -- reads the game's window for the end-to-end test: pictures on screenshots, frame counts, closing
+"""Usage:
+  e2e_screen.py match SHOT PICTURE X Y     status 0 when PICTURE's opaque pixels lie at (X, Y)
+  e2e_screen.py find SHOT PICTURE...       prints "column row picture" for every cell showing one
+  e2e_screen.py ground SHOT COLUMN ROW     prints the terrain picture the cell shows, or "covered"
+  e2e_screen.py aim SHOT TARGET...         prints the arrow that brings the player's tank into
+                                           line with the nearest TARGET picture, or nothing
+  e2e_screen.py frames WINDOW SECONDS      prints how many frames the window showed meanwhile
+  e2e_screen.py close WINDOW               asks the window to close, as a window manager does
+Pictures are paths relative to the images folder given in KESTROW_IMAGES.
+"""
+import ctypes
+import functools
+import os
+import sys
+import time
+
+CELL = 32
+COLUMNS, ROWS = 20, 15
+
+
+@functools.lru_cache(maxsize=None)
+def picture(name):
+    from PIL import Image
+    pic = Image.open(os.path.join(os.environ["KESTROW_IMAGES"], name)).convert("RGBA")
+    # A picture with hardly any opaque pixel would match anything.
+    if sum(1 for a in pic.getchannel("A").getdata() if a == 255) < 16:
+        sys.exit(name + " has too few opaque pixels to be recognised")
+    return pic
+
+
+def opaque_matches(shot, pic, x, y):
+    """Whether every fully opaque pixel of pic equals the screenshot's pixel under it: the
+    terrain may show through the transparent ones."""
+    region = shot.crop((x, y, x + pic.width, y + pic.height)).load()
+    pixels = pic.load()
+    for py in range(pic.height):
+        for px in range(pic.width):
+            r, g, b, a = pixels[px, py]
+            if a == 255 and region[px, py][:3] != (r, g, b):
+                return False
+    return True
+
+
+def load_shot(path):
+    from PIL import Image
+    return Image.open(path).convert("RGB")
+
+
+def find(shot, names):
+    pics = [(name, picture(name)) for name in names]
+    found = []
+    for row in range(ROWS):
+        for column in range(COLUMNS):
+            for name, pic in pics:
+                if opaque_matches(shot, pic, column * CELL, row * CELL):
+                    found.append((column, row, name))
+    return found
+
+
+TANKS = ["tank/tankup.png", "tank/tankleft.png", "tank/tankdown.png", "tank/tankright.png"]
+
+
+def aim(shot, targets):
+    """The player closes in on the nearest target along the axis on which it is nearer, so that
+    the two come into line, where a smart enemy fires."""
+    tank = find(shot, TANKS)
+    enemies = find(shot, targets)
+    if len(tank) != 1 or not enemies:
+        return ""
+    tx, ty, _ = tank[0]
+    ex, ey, _ = min(enemies, key=lambda e: abs(e[0] - tx) + abs(e[1] - ty))
+    if ex == tx or ey == ty:
+        return ""
+    if abs(ex - tx) <= abs(ey - ty):
+        return "Left" if ex < tx else "Right"
+    return "Up" if ey < ty else "Down"
+
+
+def ground(shot, column, row):
+    for value in range(5):
+        name = "ground/ground%d.png" % value
+        if opaque_matches(shot, picture(name), column * CELL, row * CELL):
+            return name
+    return "covered"
+
+
+class XDamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int)]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xdamage", XDamageNotify), ("xclient", ClientMessage),
+                ("pad", ctypes.c_long * 24)]
+
+
+def xlib():
+    lib = ctypes.CDLL("libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    lib.XPending.argtypes = [ctypes.c_void_p]
+    lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return lib
+
+
+def open_display(lib):
+    display = lib.XOpenDisplay(None)
+    if not display:
+        sys.exit("cannot open the display")
+    return display
+
+
+def count_frames(window, seconds):
+    """Every present puts the whole frame into the window once; the X server reports each such
+    drawing as damage, so counting the reports counts the frames."""
+    lib = xlib()
+    damage = ctypes.CDLL("libXdamage.so.1")
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    display = open_display(lib)
+    event_base, error_base = ctypes.c_int(), ctypes.c_int()
+    if not damage.XDamageQueryExtension(display, ctypes.byref(event_base), ctypes.byref(error_base)):
+        sys.exit("the X server has no DAMAGE extension")
+    raw_rectangles = 0
+    damage.XDamageCreate(display, window, raw_rectangles)
+    lib.XSync(display, 0)
+    frames = 0
+    event = XEvent()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while lib.XPending(display):
+            lib.XNextEvent(display, ctypes.byref(event))
+            if event.type == event_base.value and not event.xdamage.more:
+                frames += 1
+        time.sleep(0.001)
+    lib.XCloseDisplay(display)
+    return frames
+
+
+def close(window):
+    lib = xlib()
+    display = open_display(lib)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = lib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = lib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    lib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    lib.XFlush(display)
+    lib.XCloseDisplay(display)
+
+
+def main(args):
+    if len(args) < 2:
+        sys.exit(__doc__)
+    command, rest = args[0], args[1:]
+    if command == "match" and len(rest) == 4:
+        ok = opaque_matches(load_shot(rest[0]), picture(rest[1]), int(rest[2]), int(rest[3]))
+        return 0 if ok else 1
+    if command == "find" and len(rest) >= 2:
+        for column, row, name in find(load_shot(rest[0]), rest[1:]):
+            print(column, row, name)
+        return 0
+    if command == "ground" and len(rest) == 3:
+        print(ground(load_shot(rest[0]), int(rest[1]), int(rest[2])))
+        return 0
+    if command == "aim" and len(rest) >= 2:
+        print(aim(load_shot(rest[0]), rest[1:]))
+        return 0
+    if command == "frames" and len(rest) == 2:
+        print(count_frames(int(rest[0], 0), float(rest[1])))
+        return 0
+    if command == "close" and len(rest) == 1:
+        close(int(rest[0], 0))
+        return 0
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
