@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""make_icon.py -- makes the desktop icon from the game's own pictures into packaging/icons/.
+
+Run from anywhere with Debian's Python (it needs python3-pil), after changing the art:
+    /usr/bin/python3 tools/make_icon.py
+The icon is the player's tank on a ground cell, one 32 x 32 badge scaled up by whole pixels so
+it stays as crisp as the game draws it.
+"""
+
+import os
+
+from PIL import Image
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+SIZES = (32, 64, 128)
+
+
+def badge():
+    ground = Image.open(os.path.join(ROOT, "images", "ground", "ground0.png")).convert("RGBA")
+    tank = Image.open(os.path.join(ROOT, "images", "tank", "tankup.png")).convert("RGBA")
+    return Image.alpha_composite(ground, tank)
+
+
+def main():
+    small = badge()
+    out = os.path.join(ROOT, "packaging", "icons")
+    os.makedirs(out, exist_ok=True)
+    for size in SIZES:
+        icon = small.resize((size, size), Image.NEAREST)
+        icon.save(os.path.join(out, "kestrow-%d.png" % size), optimize=True)
+
+
+if __name__ == "__main__":
+    main()
