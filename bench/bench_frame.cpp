@@ -1,0 +1,170 @@
+// bench_frame.cpp -- a busy level-14 frame through the SDL2 back-end, against a memcpy of one frame
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "application.h"
+#include "assets.h"
+#include "render.h"
+
+namespace {
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 480;
+constexpr size_t FRAMEBYTES = size_t(WIDTH) * HEIGHT * 4;
+constexpr int FRAMES = 16;
+
+int locations[GRIDY][GRIDX];
+int ground[GRIDY][GRIDX];
+int explosionPositions[LISTSIZE][2];
+int fireShellPositions[LISTSIZE][2];
+int shellPositions[LISTSIZE][2];
+int enemyTankPositions[LISTSIZE][2];
+int enemySmartPositions[LISTSIZE][2];
+
+std::vector<unsigned char> source(FRAMEBYTES, 1), target(FRAMEBYTES);
+double memcpyNanoseconds = 0;  // one frame's memcpy, the unit every frame figure is given in
+
+using Clock = std::chrono::steady_clock;
+
+void copyFrame()
+{
+    std::memcpy(target.data(), source.data(), FRAMEBYTES);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+}
+
+// The mean of many copies, measured before the frames so that each ratio has its own unit.
+double measureMemcpy()
+{
+    constexpr int COPIES = 2000;
+    for (int i = 0; i < 100; ++i)
+        copyFrame();
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < COPIES; ++i)
+        copyFrame();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / COPIES;
+}
+
+int count(PositionList list)
+{
+    int n = 0;
+    while (list[n][0] != 0)
+        ++n;
+    return n;
+}
+
+// Level 14 as the game builds it (15 enemy tanks and 3 smart enemies, fewer when two land on one
+// cell), with shells in flight, shots being fired and explosions on the first empty cells of the
+// middle rows.
+void buildBusyLevel()
+{
+    level = 14;
+    randomGenerate(ground);
+    setLocations(locations, ground, level);
+    const int extras[] = {SHELL, SHELL + 1, SHELL + 2, SHELL + 3, SHELL, SHELL + 3,
+                          FIRESHELL, FIRESHELL + 1, FIRESHELL + 3, EXPLOSION, EXPLOSION, EXPLOSION};
+    size_t placed = 0;
+    for (int y = 3; y < GRIDY - 1 && placed < sizeof extras / sizeof extras[0]; y += 2)
+        for (int x = 2; x < GRIDX - 2 && placed < sizeof extras / sizeof extras[0]; x += 3)
+            if (locations[y][x] == EMPTY)
+                locations[y][x] = extras[placed++];
+    determinePositions(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+                       explosionPositions, enemySmartPositions);
+}
+
+// The draw calls of one frame of the turn loop, in its order.
+void composeFrame(int f)
+{
+    drawBackground(ground);
+    drawLevel();
+    for (int i = 0; shellPositions[i][0] != 0; ++i)
+        drawShell(shellPositions[i][0], shellPositions[i][1], locations, f);
+    for (int i = 0; fireShellPositions[i][0] != 0; ++i)
+        drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
+    drawTank(locations, f);
+    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
+        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
+    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
+        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
+    for (int i = 0; explosionPositions[i][0] != 0; ++i)
+        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+}
+
+void report(benchmark::State &state, Clock::duration spent)
+{
+    double perFrame = std::chrono::duration<double, std::nano>(spent).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["memcpy_us"] = memcpyNanoseconds / 1000;
+    state.counters["x_memcpy"] = perFrame / memcpyNanoseconds;
+}
+
+void BM_MemcpyFrame(benchmark::State &state)
+{
+    for (auto _ : state)
+        copyFrame();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FRAMEBYTES));
+}
+
+void BM_ComposeFrame(benchmark::State &state)
+{
+    int f = 0;
+    Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        composeFrame(f);
+        f = (f + 1) % FRAMES;
+    }
+    report(state, Clock::now() - start);
+    state.counters["enemy_tanks"] = count(enemyTankPositions);
+    state.counters["smart_enemies"] = count(enemySmartPositions);
+    state.counters["shells"] = count(shellPositions) + count(fireShellPositions);
+    state.counters["explosions"] = count(explosionPositions);
+}
+
+void BM_ComposeAndPresentFrame(benchmark::State &state)
+{
+    int f = 0;
+    Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        composeFrame(f);
+        CL_Display::flip_display(false);
+        f = (f + 1) % FRAMES;
+    }
+    report(state, Clock::now() - start);
+}
+
+BENCHMARK(BM_MemcpyFrame);
+BENCHMARK(BM_ComposeFrame);
+BENCHMARK(BM_ComposeAndPresentFrame);
+
+}  // namespace
+
+// The game's own start-up opens the window and reads the pictures; it runs from the folder that
+// holds images/.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        CL_SetupCore::init(false);
+        CL_SetupPNG::init(false);
+        CL_SetupDisplay::init(false);
+        CL_Display::set_videomode(WIDTH, HEIGHT, 24, false, false, true);
+        load_images();
+    } catch (CL_Error &err) {
+        std::fprintf(stderr, "Exception caught: %s\n", err.message.c_str());
+        return 1;
+    }
+    buildBusyLevel();
+    memcpyNanoseconds = measureMemcpy();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CL_SetupDisplay::deinit();
+    CL_SetupPNG::deinit();
+    CL_SetupCore::deinit();
+    return 0;
+}
