@@ -1,0 +1,298 @@
+// soak.cpp -- plays games of random keys on the recording fake and checks the battlefield after every turn
+//
+// Usage: soak <turns> [seed], from the folder that holds images/. Games start at levels 1 to 15 in turn, so every level is played
+// however often the random player loses. Exits with 1 on the first run that breaks a rule.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "application.h"
+#include "assets.h"
+#include "fake_gamelib.h"
+
+namespace {
+
+constexpr int LEVELS = 15;
+constexpr int SCRIPTTURNS = 4000;  // a game that outlasts its script ends with Escape
+constexpr int LISTS = 5;           // in the full scan's order: enemy tanks, shells, firing shells,
+                                   // explosions, smart enemies
+
+// The battlefield the soak lends to every game, as the entry operation does.
+int locations[GRIDY][GRIDX];
+int ground[GRIDY][GRIDX];
+int lists[LISTS][LISTSIZE][2];
+
+struct Stats {
+    long turns = 0, games = 0, failures = 0;
+    long runOver = 0;  // vehicles replaced by a shell launched into their cell
+    long gamesWon = 0, gamesLost = 0, gamesCut = 0;
+    long won[LEVELS + 1] = {}, lost[LEVELS + 1] = {}, played[LEVELS + 1] = {};
+};
+Stats stats;
+
+// Where the game stands as of the last checked turn.
+struct Tracker {
+    int level = 0;             // the level being played, as the soak expects it
+    bool levelStarts = true;   // the next turn checked is the first of a level
+    bool gameOver = false;     // the next pump is the one that closes the game
+    long scriptEnd = 0;        // the pump from which Escape is held
+    int tanks = 0, smarts = 0; // enemies of each kind at the last check
+    bool playerRunOver = false; // a launched shell replaced the player's tank in this level
+};
+Tracker tracker;
+
+void fail(const char *what, int x, int y)
+{
+    ++stats.failures;
+    if (stats.failures <= 20)
+        std::printf("FAIL turn %ld, level %d: %s at (%d, %d)\n", stats.turns, tracker.level, what,
+                    x, y);
+}
+
+void dump(const int cells[GRIDY][GRIDX])
+{
+    for (int y = 0; y < GRIDY; ++y) {
+        for (int x = 0; x < GRIDX; ++x)
+            std::printf("%3d", cells[y][x]);
+        std::printf("\n");
+    }
+}
+
+int listIndex(int code)
+{
+    if (isEnemyTank(code))
+        return 0;
+    if (inGroup(code, SHELL))
+        return 1;
+    if (inGroup(code, FIRESHELL))
+        return 2;
+    if (code == EXPLOSION)
+        return 3;
+    if (isEnemySmart(code))
+        return 4;
+    return -1;
+}
+
+// The lists name exactly the cells of their codes, in reading order, each ended by x = 0.
+void checkLists(const int cells[GRIDY][GRIDX], const int scanned[LISTS][LISTSIZE][2],
+                const char *which)
+{
+    int next[LISTS] = {};
+    for (int y = 0; y < GRIDY; ++y)
+        for (int x = 0; x < GRIDX; ++x) {
+            int k = listIndex(cells[y][x]);
+            if (k < 0)
+                continue;
+            const int *entry = scanned[k][next[k]++];
+            if (entry[0] != x || entry[1] != y)
+                fail(which, x, y);
+        }
+    for (int k = 0; k < LISTS; ++k)
+        if (scanned[k][next[k]][0] != 0)
+            fail(which, scanned[k][next[k]][0], scanned[k][next[k]][1]);
+}
+
+struct Census {
+    int players = 0, tanks = 0, smarts = 0, playerX = 0, playerY = 0;
+};
+
+// The rules every cell keeps, before the commit and after it.
+Census checkCells(const int cells[GRIDY][GRIDX])
+{
+    Census census;
+    for (int y = 0; y < GRIDY; ++y)
+        for (int x = 0; x < GRIDX; ++x) {
+            int c = cells[y][x];
+            if (c < BORDER || c > ENEMYSMARTMOVING + 3)
+                fail("code outside the table", x, y);
+            if (!isInterior(x, y)) {
+                if (c != BORDER)
+                    fail("border cell without the wall", x, y);
+                continue;
+            }
+            if (c == BORDER)
+                fail("wall in the interior", x, y);
+            bool shot = inGroup(c, SHELL) || inGroup(c, FIRESHELL);
+            if (ground[y][x] == OBSTACLEGROUND && (isVehicle(c) || c == EXPLOSION))
+                fail("vehicle or explosion on obstacle terrain", x, y);
+            else if (ground[y][x] == OBSTACLEGROUND && c != OBSTACLE && !shot)
+                fail("obstacle terrain without the obstacle or a shot", x, y);
+            if (ground[y][x] != OBSTACLEGROUND && c == OBSTACLE)
+                fail("obstacle over open terrain", x, y);
+            if (isPlayer(c)) {
+                ++census.players;
+                census.playerX = x;
+                census.playerY = y;
+            }
+            census.tanks += isEnemyTank(c);
+            census.smarts += isEnemySmart(c);
+        }
+    if (census.players > 1)
+        fail("more than one player tank", census.playerX, census.playerY);
+    if (census.players == 1 && (census.playerX != tankPositionX || census.playerY != tankPositionY))
+        fail("player tank away from its position", tankPositionX, tankPositionY);
+    return census;
+}
+
+// Commits a copy of the turn with the game's own commit and checks what the next turn starts
+// from; the game's full scan of it must agree with the cells. A copy without enemies is not
+// scanned: that scan would play the win banner.
+void checkCommitted(const Census &before)
+{
+    static int committed[GRIDY][GRIDX];
+    static int rescanned[LISTS][LISTSIZE][2];
+    std::memcpy(committed, locations, sizeof committed);
+    resetPositions(committed, ground);
+    Census after = checkCells(committed);
+    // A shell launched into a cell that a vehicle entered after the shot replaces the vehicle.
+    if (after.players > before.players || after.tanks > before.tanks ||
+        after.smarts > before.smarts)
+        fail("the commit added a vehicle", 0, 0);
+    if (after.players < before.players)
+        tracker.playerRunOver = true;
+    stats.runOver += before.players + before.tanks + before.smarts - after.players - after.tanks -
+                     after.smarts;
+    if (after.tanks + after.smarts == 0)
+        return;
+    determinePositions(committed, ground, rescanned[0], rescanned[1], rescanned[2], rescanned[3],
+                       rescanned[4]);
+    checkLists(committed, rescanned, "full scan of the committed turn disagrees with the cells");
+}
+
+// Level bookkeeping from the turn that ends a level: a lost tank ends the game.
+void countLevel(const Census &census)
+{
+    if (tracker.levelStarts) {
+        ++stats.played[tracker.level];
+        tracker.levelStarts = false;
+        tracker.playerRunOver = false;
+    } else if (census.tanks > tracker.tanks || census.smarts > tracker.smarts) {
+        fail("more enemies than the turn before", census.tanks, census.smarts);
+    }
+    tracker.tanks = census.tanks;
+    tracker.smarts = census.smarts;
+    if (nextLevel == 0) {
+        if (level != tracker.level)
+            fail("level changed during play", level, tracker.level);
+        return;
+    }
+    tracker.levelStarts = true;
+    // A loss sets the level to 15, so on level 15 only the missing tank tells, unless a
+    // launched shell had replaced it earlier: then no shot can reach it and the level is won.
+    bool lost = tracker.level == LEVELS ? census.players == 0 && !tracker.playerRunOver
+                                        : level == LEVELS;
+    if (lost) {
+        if (census.players != 0)
+            fail("level lost with the player's tank still there", tankPositionX, tankPositionY);
+        ++stats.lost[tracker.level];
+        ++stats.gamesLost;
+        tracker.gameOver = true;
+    } else {
+        if (level != tracker.level)
+            fail("level won changed the level number", level, tracker.level);
+        if (census.tanks + census.smarts != 0)
+            fail("level won with enemies left", census.tanks, census.smarts);
+        ++stats.won[tracker.level];
+        if (tracker.level == LEVELS) {
+            ++stats.gamesWon;
+            tracker.gameOver = true;
+        }
+        ++tracker.level;
+    }
+}
+
+// At the pump that ends a turn the lists are those of its second scan, which the frames drew,
+// and nothing has changed the cells since; the commit follows the pump.
+void onPump(long pump)
+{
+    if (tracker.gameOver)
+        return;  // the pump that closes the game, after its last turn
+    ++stats.turns;
+    long failuresBefore = stats.failures;
+    Census census = checkCells(locations);
+    checkLists(locations, lists, "second scan's lists disagree with the cells");
+    countLevel(census);
+    checkCommitted(census);
+    if (pump >= tracker.scriptEnd && !tracker.gameOver) {
+        ++stats.gamesCut;
+        tracker.gameOver = true;
+    }
+    if (stats.failures > failuresBefore && failuresBefore < 3)
+        dump(locations);
+}
+
+// Each of the keys of play is down at random, independently, every turn; never Escape.
+std::vector<std::set<int>> randomKeys(std::mt19937 &random)
+{
+    static const struct {
+        int key;
+        double chance;
+    } table[] = {
+        {CL_KEY_LEFT, 0.3}, {CL_KEY_UP, 0.3}, {CL_KEY_RIGHT, 0.3}, {CL_KEY_DOWN, 0.3},
+        {CL_KEY_SPACE, 0.5}, {CL_KEY_Z, 0.1}, {CL_KEY_X, 0.1},
+    };
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    std::vector<std::set<int>> script(SCRIPTTURNS);
+    for (std::set<int> &turn : script)
+        for (const auto &entry : table)
+            if (coin(random) < entry.chance)
+                turn.insert(entry.key);
+    return script;
+}
+
+void playOneGame(std::mt19937 &random)
+{
+    fake::reset();
+    fake::recording = false;
+    fake::keys = randomKeys(random);
+    fake::onPump = onPump;
+    level = 1 + static_cast<int>(stats.games % LEVELS);
+    tracker = Tracker();
+    tracker.level = level;
+    tracker.scriptEnd = SCRIPTTURNS;
+    playGame(locations, ground, lists[0], lists[1], lists[2], lists[3], lists[4]);
+    ++stats.games;
+    if (!tracker.gameOver)
+        fail("the game ended on its own before its last turn", 0, 0);
+    if (level != 1)
+        fail("the game left a level other than 1", level, 0);
+}
+
+void report()
+{
+    std::printf("turns played %ld, games %ld (%ld won through level 15, %ld lost, %ld ended with "
+                "Escape)\n",
+                stats.turns, stats.games, stats.gamesWon, stats.gamesLost, stats.gamesCut);
+    long won = 0, lost = 0;
+    std::printf("level  played  won  lost\n");
+    for (int l = 1; l <= LEVELS; ++l) {
+        std::printf("%5d %7ld %4ld %5ld\n", l, stats.played[l], stats.won[l], stats.lost[l]);
+        won += stats.won[l];
+        lost += stats.lost[l];
+    }
+    std::printf("levels won %ld, lost %ld; vehicles replaced by a launched shell %ld; "
+                "failures %ld\n",
+                won, lost, stats.runOver, stats.failures);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <turns> [seed]\n", argv[0]);
+        return 2;
+    }
+    long target = std::atol(argv[1]);
+    std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 5u);
+    fake::recording = false;
+    load_images();  // from the folder that holds images/
+    while (stats.turns < target && stats.failures == 0)
+        playOneGame(random);
+    report();
+    for (int l = 1; l <= LEVELS; ++l)
+        if (stats.played[l] == 0)
+            fail("a level was never played", l, 0);
+    return stats.failures == 0 ? 0 : 1;
+}
