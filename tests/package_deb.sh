@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# package_deb.sh -- builds the .deb from a release build, unpacks it into a scratch root and plays its title screen
+# Usage: package_deb.sh <source dir> <work dir> <version>
+# Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher is
+# started from that root, from a working directory that holds none of the game's files.
+set -u
+
+source_dir=$(realpath "$1")
+mkdir -p "$2"
+work=$(realpath "$2")
+version=$3
+build="$work/release"
+scratch=$(mktemp -d)
+root="$scratch/root"
+xvfb_pid=""
+game_pid=""
+
+cleanup()
+{
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
+    exit 1
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli Xvfb xdotool \
+    import compare identify; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# The package is made from a release build of its own, never from the tests' build.
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
+    >"$scratch/build.txt" 2>&1 &&
+    cmake --build "$build" -j "$(nproc)" >>"$scratch/build.txt" 2>&1 ||
+    { cat "$scratch/build.txt" >&2; fail "the release build failed"; }
+rm -f "$build"/kestrow_*.deb
+(cd "$build" && cpack -G DEB) >"$scratch/cpack.txt" 2>&1 ||
+    { cat "$scratch/cpack.txt" >&2; fail "cpack failed"; }
+deb="$build/kestrow_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$build"/*.deb 2>/dev/null)"
+
+# The control fields apt-get install relies on.
+[ "$(dpkg-deb -f "$deb" Package)" = kestrow ] || fail "the package is not named kestrow"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2-2.0-0 libsdl2-image-2.0-0; do
+    [[ ", $depends" =~ ", $library " || ", $depends," =~ ", $library," ]] ||
+        fail "the package does not depend on $library (Depends: $depends)"
+done
+dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
+    fail "some files in the package are not owned by root"
+
+# Exactly these files: the program, its launcher, its data, menu entry, metadata and icons.
+dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack the package"
+data=usr/share/games/kestrow
+{
+    printf '%s\n' usr/games/kestrow usr/games/kestrow-linux "$data/man.html" \
+        usr/share/applications/io.kestrow.Kestrow.desktop \
+        usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml
+    for size in 32 64 128; do
+        echo "usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
+    done
+    (cd "$source_dir" && find images -type f -printf "$data/%p\n")
+} | sort >"$scratch/expected.txt"
+(cd "$root" && find . -type f -printf '%P\n' -o -type l -printf '%P\n') | sort >"$scratch/found.txt"
+diff "$scratch/expected.txt" "$scratch/found.txt" >&2 ||
+    fail "the package's files differ from the list above (< expected, > found)"
+(cd "$source_dir" && find images -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
+    grep . >&2 && fail "these pictures differ from the source tree's"
+cmp -s "$source_dir/man.html" "$root/$data/man.html" || fail "man.html differs from the source tree's"
+[ -x "$root/usr/games/kestrow" ] && [ -x "$root/usr/games/kestrow-linux" ] ||
+    fail "the launcher or the program is not executable"
+grep -rlF -e "$build" -e "$source_dir" "$root" >&2 && fail "these files name the build's folders"
+for size in 32 64 128; do
+    [ "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png")" \
+        = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
+done
+desktop-file-validate "$root/usr/share/applications/io.kestrow.Kestrow.desktop" >&2 ||
+    fail "the desktop entry is not valid"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml" \
+    >"$scratch/appstream.txt" 2>&1 || { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
+
+# The unpacked launcher, started from an empty folder, must find its data and show the title.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$scratch/display")"
+mkdir "$scratch/elsewhere"
+(cd "$scratch/elsewhere" && exec "$root/usr/games/kestrow" >"$scratch/out.txt" 2>&1) &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name "Brattle application" | head -n 1)
+[ -n "$window" ] || fail "no game window appeared"
+shot="$work/package-title.png"
+shown="" differing="no capture"
+for _ in $(seq 50); do
+    if import -window "$window" "png:$shot" 2>/dev/null; then
+        differing=$(compare -metric AE "$shot" "$source_dir/images/other/splash.png" null: 2>&1)
+        [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le 16 ] && { shown=yes; break; }
+    fi
+    sleep 0.1
+done
+[ -n "$shown" ] ||
+    fail "the window does not show images/other/splash.png (compare: $differing; see $shot)"
+# xdotool may complain that the window is gone before it sends the key's release.
+xdotool key --window "$window" q 2>/dev/null
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 5 s after Q"
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+echo "ok: $(basename "$deb") (Depends: $depends)"
