@@ -5,6 +5,7 @@
 // library is counted.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -19,13 +20,14 @@ extern "C" {
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *block, size_t size);
+void *__libc_memalign(size_t alignment, size_t size);
 void __libc_free(void *block);
 }
 
 namespace {
 
-long mallocs = 0;  // malloc, calloc and realloc calls
-long news = 0;     // operator new calls, each also one malloc
+long mallocs = 0;  // malloc, calloc, realloc and the aligned allocation calls
+long news = 0;     // operator new calls, each also one of the above
 
 }  // namespace
 
@@ -48,6 +50,20 @@ void *realloc(void *block, size_t size)
     return __libc_realloc(block, size);
 }
 
+void *aligned_alloc(size_t alignment, size_t size)
+{
+    ++mallocs;
+    return __libc_memalign(alignment, size);
+}
+
+void *memalign(size_t alignment, size_t size) { return aligned_alloc(alignment, size); }
+
+int posix_memalign(void **block, size_t alignment, size_t size)
+{
+    *block = aligned_alloc(alignment, size);
+    return *block != nullptr || size == 0 ? 0 : ENOMEM;
+}
+
 void free(void *block) { __libc_free(block); }
 }
 
@@ -59,7 +75,25 @@ void *operator new(size_t size)
     throw std::bad_alloc();
 }
 
+void *operator new(size_t size, std::align_val_t alignment)
+{
+    ++news;
+    size_t align = static_cast<size_t>(alignment);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    if (void *block = aligned_alloc(align, (size + align - 1) / align * align))
+        return block;
+    throw std::bad_alloc();
+}
+
 void *operator new[](size_t size) { return operator new(size); }
+void *operator new[](size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void *block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void *block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void *block, size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void *block, size_t, std::align_val_t) noexcept { std::free(block); }
 void operator delete(void *block) noexcept { std::free(block); }
 void operator delete[](void *block) noexcept { std::free(block); }
 void operator delete(void *block, size_t) noexcept { std::free(block); }
@@ -84,12 +118,12 @@ void recordPump(long)
 
 // Random keys of play for every turn, Escape never; chosen before play so choosing allocates
 // nothing during it.
-std::vector<std::set<int>> randomKeys(unsigned seed)
+std::vector<std::set<int>> randomKeys(unsigned seed, int turns)
 {
     static const int keys[] = {CL_KEY_LEFT, CL_KEY_UP,  CL_KEY_RIGHT, CL_KEY_DOWN,
                                CL_KEY_SPACE, CL_KEY_Z, CL_KEY_X};
     std::mt19937 random(seed);
-    std::vector<std::set<int>> script(TURNS);
+    std::vector<std::set<int>> script(turns);
     for (std::set<int> &turn : script)
         for (int key : keys)
             if (random() % 3 == 0)
@@ -97,14 +131,16 @@ std::vector<std::set<int>> randomKeys(unsigned seed)
     return script;
 }
 
-// Plays one game from the level given, with keys from the seed; returns the pumps counted.
-long playCounted(int firstLevel, unsigned seed)
+// Plays one game from the level given, with keys from the seed, ended with Escape after the
+// turns given if it lasts that long; returns the pumps counted. With recording on, the fake
+// writes every call into its log.
+long playCounted(int firstLevel, unsigned seed, int turns = TURNS, bool recording = false)
 {
     fake::reset();
-    fake::recording = false;
+    fake::recording = recording;
     if (splashscreen == nullptr)
         load_images();
-    fake::keys = randomKeys(seed);
+    fake::keys = randomKeys(seed, turns);
     mallocsAt.clear();
     newsAt.clear();
     mallocsAt.reserve(TURNS + 2);
@@ -118,6 +154,10 @@ long playCounted(int firstLevel, unsigned seed)
 // Kept where the compiler must assume someone reads them, so it cannot leave an allocation out.
 std::vector<int> *volatile keptVector;
 void *volatile keptBlock;
+struct alignas(64) Wide {
+    char bytes[64];
+};
+Wide *volatile keptWide;
 
 TEST(Allocations, TheCountersSeeAllocationsOfEveryKind)
 {
@@ -125,36 +165,44 @@ TEST(Allocations, TheCountersSeeAllocationsOfEveryKind)
     keptVector = new std::vector<int>(100);
     keptBlock = std::malloc(16);
     std::free(keptBlock);
+    keptBlock = std::aligned_alloc(64, 128);
+    std::free(keptBlock);
+    keptWide = new Wide;
+    delete keptWide;
     delete keptVector;
-    EXPECT_EQ(news - newsBefore, 2);        // the vector object and its elements
-    EXPECT_EQ(mallocs - mallocsBefore, 3);  // the two through operator new, and one direct
+    EXPECT_EQ(news - newsBefore, 3);        // the vector object, its elements, the wide object
+    EXPECT_EQ(mallocs - mallocsBefore, 5);  // the three through operator new, and two direct
+}
+
+TEST(Allocations, ThePumpCountSeesAFakeThatWritesItsLog)
+{
+    long pumps = playCounted(1, 1, 20, true);
+    ASSERT_GE(pumps, 2);
+    EXPECT_GT(mallocsAt[pumps - 1] - mallocsAt[0], 0);
+    EXPECT_GT(newsAt[pumps - 1] - newsAt[0], 0);
 }
 
 TEST(Allocations, NoneInAnyTurnAfterTheFirst)
 {
-    // Games from a few levels, some with smart enemies, so turns with shots, explosions, won
-    // and lost levels and new levels all come up.
-    const struct {
-        int firstLevel;
-        unsigned seed;
-    } games[] = {{1, 1}, {7, 2}, {12, 3}, {14, 4}, {15, 5}};
-    long turns = 0, levelsEnded = 0;
-    for (const auto &game : games) {
-        long pumps = playCounted(game.firstLevel, game.seed);
-        ASSERT_GE(pumps, 2) << "from level " << game.firstLevel;
-        for (long pump = 1; pump < pumps; ++pump) {
-            EXPECT_EQ(mallocsAt[pump] - mallocsAt[pump - 1], 0)
-                << "heap allocations before pump " << pump << " from level " << game.firstLevel;
-            EXPECT_EQ(newsAt[pump] - newsAt[pump - 1], 0)
-                << "operator new before pump " << pump << " from level " << game.firstLevel;
-        }
+    // A game from every level, so turns with shots, explosions, won and lost levels and new
+    // levels all come up.
+    long turns = 0, gamesWithBanner = 0;
+    for (int firstLevel = 1; firstLevel <= 15; ++firstLevel) {
+        long pumps = playCounted(firstLevel, static_cast<unsigned>(firstLevel));
+        ASSERT_GE(pumps, 2) << "from level " << firstLevel;
+        long firstAllocating = -1;
+        for (long pump = 1; pump < pumps && firstAllocating < 0; ++pump)
+            if (mallocsAt[pump] != mallocsAt[pump - 1] || newsAt[pump] != newsAt[pump - 1])
+                firstAllocating = pump;
+        EXPECT_EQ(firstAllocating, -1) << "the turn before this pump allocated, from level "
+                                       << firstLevel << ", of " << pumps << " pumps";
         turns += pumps - 1;
-        levelsEnded += fake::flips - 16 * (pumps - 1) > 0;
+        // Flips beyond the 16 of each turn are banner frames: a level was won or lost.
+        gamesWithBanner += fake::flips > 16 * (pumps - 1);
     }
-    std::printf("turns counted %ld\n", turns);
+    std::printf("turns counted %ld, games with a banner %ld\n", turns, gamesWithBanner);
     EXPECT_GE(turns, 100);
-    // Banner frames beyond the 16 of each turn: some game ended a level by winning or losing.
-    EXPECT_GT(levelsEnded, 0);
+    EXPECT_GT(gamesWithBanner, 0);
 }
 
 }  // namespace
