@@ -73,9 +73,15 @@ def next_event(display, event, deadline):
 def run_once(game, folder, idle):
     """The game's window is the first one created on the root window; SDL gives it no background,
     so the first drawing the server reports in it is the title screen's present."""
-    display = xlib.XOpenDisplay(None)
+    display = None
+    # A freshly started X server may still be refusing connections for a moment.
+    for _ in range(20):
+        display = xlib.XOpenDisplay(None)
+        if display:
+            break
+        time.sleep(0.1)
     if not display:
-        sys.exit("cannot open the display")
+        sys.exit("cannot open the display " + os.environ.get("DISPLAY", "(DISPLAY is not set)"))
     damage_base, error_base = ctypes.c_int(), ctypes.c_int()
     if not xdamage.XDamageQueryExtension(display, ctypes.byref(damage_base),
                                          ctypes.byref(error_base)):
