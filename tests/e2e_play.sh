@@ -135,8 +135,6 @@ frames()
 }
 
 declare -A picture_of=([Up]=tankup [Left]=tankleft [Down]=tankdown [Right]=tankright)
-declare -A flash_of=([Up]="fire shell up/fireshellup" [Left]="fire shell left/fireshellleft"
-                     [Down]="fire shell down/fireshelldown" [Right]="fire shell right/fireshellright")
 declare -A dx=([Up]=0 [Left]=-1 [Down]=0 [Right]=1)
 declare -A dy=([Up]=-1 [Left]=0 [Down]=1 [Right]=0)
 
@@ -233,52 +231,46 @@ check_arrow()
     arrow=$way x=$1 y=$2
 }
 
-# Held Space fires every turn: the flash's first, opaque pictures show on the cell ahead.
+# Held Space fires every turn: the flash's first pictures show on the cell ahead of the tank,
+# wherever the tank is by then (a shot that wins the level starts the next one).
 check_flash()
 {
-    local step ax ay
     # A tank in the last cell before the border fires nothing that way: turn it round first.
     if [ $((x + dx[$arrow])) -lt 1 ] || [ $((x + dx[$arrow])) -gt 18 ] ||
        [ $((y + dy[$arrow])) -lt 1 ] || [ $((y + dy[$arrow])) -gt 13 ]; then
         declare -A back=([Up]=Down [Left]=Right [Down]=Up [Right]=Left)
-        arrow=${back[$arrow]}
-        tap "$arrow"
+        tap "${back[$arrow]}"
         sleep 1
-        capture turned-round
-        set -- $($screen find "$shot" "tank/${picture_of[$arrow]}.png")
-        [ $# -eq 3 ] || fail "no tank facing $arrow after turning it round (see $shot)"
-        x=$1 y=$2
     fi
-    ax=$(((x + dx[$arrow]) * 32)) ay=$(((y + dy[$arrow]) * 32))
     hold space
-    for _ in $(seq 40); do
+    for _ in $(seq 60); do
         capture flash
-        for step in 0 1 2; do
-            if sprite_at "shell/${flash_of[$arrow]}$step.png" "$ax" "$ay"; then
-                release space
-                echo "Space shows the firing flash ahead of the tank"
-                return
-            fi
-        done
+        if $screen flash "$shot"; then
+            release space
+            echo "Space shows the firing flash ahead of the tank"
+            return
+        fi
     done
     release space
-    fail "no firing flash on the cell ahead of the tank at ($ax, $ay) (see $shots)"
+    fail "no firing flash ahead of the tank (see $shots)"
 }
 
-# Z and X change the pause after each frame: count the frames shown in a fixed time.
+# Z and X change the pause after each frame: count the frames shown in a fixed time. Not at full
+# pace: a few hundred turns a second give the enemy tank time to win.
 check_pace()
 {
-    local fast slow faster
+    local slow fast slower
+    hold x; sleep 2.3; release x
+    slow=$(frames 1)
     hold z; sleep 1.5; release z
-    fast=$(frames 0.5)
-    hold x; sleep 1.2; release x
-    slow=$(frames 0.5)
-    hold z; sleep 1.5; release z
-    faster=$(frames 0.5)
-    echo "frames in 0.5 s: $fast after Z held, $slow after X held, $faster after Z held again"
-    [ "$slow" -gt 0 ] || fail "the window showed no frame after X"
-    [ $((slow * 2)) -lt "$fast" ] || fail "X held did not make turns longer ($fast, then $slow frames)"
-    [ "$faster" -gt $((slow * 2)) ] || fail "Z held did not make turns shorter ($slow, then $faster frames)"
+    fast=$(frames 1)
+    hold x; sleep 1; release x
+    slower=$(frames 1)
+    echo "frames in 1 s: $slow after X held, $fast after Z held, $slower after X held again"
+    # A game that ended meanwhile shows no frames at all.
+    [ "$slow" -ge 10 ] && [ "$slower" -ge 10 ] || fail "the game stopped showing frames"
+    [ $((fast * 3)) -gt $((slow * 4)) ] || fail "Z held did not make turns shorter ($slow, then $fast frames)"
+    [ $((slower * 4)) -lt $((fast * 3)) ] || fail "X held did not make turns longer ($fast, then $slower frames)"
 }
 
 start_xvfb
@@ -288,14 +280,27 @@ play)
     expect_title 5
     start_level 7
     lose_game
-    # Every game after the first starts at level 1: one wandering enemy tank.
-    start_level 1
-    check_pace
-    # A few turns at a slower pace: fewer enemy turns per second, and Escape's release arrives
-    # before the game ends, so that the title screen does not read it.
-    hold x; sleep 0.5; release x
-    check_arrow
-    check_flash
+    # Every game after the first starts at level 1, with one enemy tank that wanders and fires at
+    # random: it may end the game in the middle of the checks. Then play again.
+    for attempt in 1 2 3; do
+        (
+            shot_number=$((attempt * 100))
+            start_level 1
+            check_pace
+            check_arrow
+            check_flash
+        ) && break
+        # A lost game shows its banner for up to 17 pauses of 600 ms before the title screen.
+        for _ in $(seq 120); do
+            capture "after-attempt-$attempt" && shows_title && break
+            sleep 0.1
+        done
+        shows_title || fail "see the failure above"
+        [ "$attempt" -lt 3 ] || fail "the enemy tank won three games running; see the failures above"
+        echo "the game was lost under the checks; playing again"
+    done
+    # At this pace Escape's release arrives before the game ends, so the title screen does not
+    # read it.
     tap Escape
     expect_title 5
     echo "Escape ended the game and the title screen came back"

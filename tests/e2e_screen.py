@@ -5,6 +5,8 @@
   e2e_screen.py ground SHOT COLUMN ROW     prints the terrain picture the cell shows, or "covered"
   e2e_screen.py aim SHOT TARGET...         prints the arrow that brings the player's tank into
                                            line with the nearest TARGET picture, or nothing
+  e2e_screen.py flash SHOT                 status 0 when the player's tank shows a firing flash
+                                           on the cell ahead of it
   e2e_screen.py frames WINDOW SECONDS      prints how many frames the window showed meanwhile
   e2e_screen.py close WINDOW               asks the window to close, as a window manager does
 Pictures are paths relative to the images folder given in KESTROW_IMAGES.
@@ -75,6 +77,19 @@ def aim(shot, targets):
     if abs(ex - tx) <= abs(ey - ty):
         return "Left" if ex < tx else "Right"
     return "Up" if ey < ty else "Down"
+
+
+def flash(shot):
+    """The flash's first three pictures are opaque; the later ones fade out."""
+    ahead = {"up": (0, -1), "left": (-1, 0), "down": (0, 1), "right": (1, 0)}
+    for column, row, name in find(shot, TANKS):
+        way = name[len("tank/tank"):-len(".png")]
+        x, y = (column + ahead[way][0]) * CELL, (row + ahead[way][1]) * CELL
+        for step in range(3):
+            flash_picture = "shell/fire shell %s/fireshell%s%d.png" % (way, way, step)
+            if opaque_matches(shot, picture(flash_picture), x, y):
+                return True
+    return False
 
 
 def ground(shot, column, row):
@@ -183,6 +198,8 @@ def main(args):
     if command == "ground" and len(rest) == 3:
         print(ground(load_shot(rest[0]), int(rest[1]), int(rest[2])))
         return 0
+    if command == "flash" and len(rest) == 1:
+        return 0 if flash(load_shot(rest[0])) else 1
     if command == "aim" and len(rest) >= 2:
         print(aim(load_shot(rest[0]), rest[1:]))
         return 0
