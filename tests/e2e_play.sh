@@ -255,22 +255,28 @@ check_flash()
     fail "no firing flash ahead of the tank (see $shots)"
 }
 
+# Presses the key once per turn for $2 turns: a turn lasts at most about 0.45 s (speed 20).
+press_turns()
+{
+    for _ in $(seq "$2"); do tap "$1"; sleep 0.6; done
+}
+
 # Z and X change the pause after each frame: count the frames shown in a fixed time. Not at full
 # pace: a few hundred turns a second give the enemy tank time to win.
 check_pace()
 {
     local slow fast slower
-    hold x; sleep 2.3; release x
+    press_turns x 10
     slow=$(frames 1)
-    hold z; sleep 1.5; release z
+    press_turns z 5
     fast=$(frames 1)
-    hold x; sleep 1; release x
+    press_turns x 4
     slower=$(frames 1)
-    echo "frames in 1 s: $slow after X held, $fast after Z held, $slower after X held again"
+    echo "frames in 1 s: $slow at the slowest pace, $fast after 5 turns of Z, $slower after 4 of X"
     # A game that ended meanwhile shows no frames at all.
     [ "$slow" -ge 10 ] && [ "$slower" -ge 10 ] || fail "the game stopped showing frames"
-    [ $((fast * 3)) -gt $((slow * 4)) ] || fail "Z held did not make turns shorter ($slow, then $fast frames)"
-    [ $((slower * 4)) -lt $((fast * 3)) ] || fail "X held did not make turns longer ($fast, then $slower frames)"
+    [ $((fast * 3)) -gt $((slow * 4)) ] || fail "Z did not make turns shorter ($slow, then $fast frames)"
+    [ $((slower * 4)) -lt $((fast * 3)) ] || fail "X did not make turns longer ($fast, then $slower frames)"
 }
 
 start_xvfb
