@@ -25,7 +25,8 @@ public:
     static CL_ClanApplication *app;
 };
 
-// The text console for error reports. On Linux it is the terminal the game runs in.
+// The text console for error reports. On Linux it is the terminal the game runs in; on Windows a
+// console window of its own, opened by the first output (console_<platform>.cpp).
 class CL_ConsoleWindow {
 public:
     CL_ConsoleWindow(const CL_String &title, int width, int height);
