@@ -66,7 +66,6 @@ void CL_ConsoleWindow::redirect_stdio() { stdout_copy.attach(); }
 
 void CL_ConsoleWindow::display_close_message()
 {
-    std::cout.flush();
     std::puts("Kestrow has stopped; see the line above.");
     std::fflush(stdout);
     if (isatty(STDOUT_FILENO))
