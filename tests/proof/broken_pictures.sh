@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# broken_pictures.sh -- breaks each picture file in five ways and checks the real program reports it and exits 255
+# broken_pictures.sh -- every picture file broken five ways: the real program must name it and exit 255
 # Usage: broken_pictures.sh <kestrow-linux> <source dir>
 # Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
 # must print "Exception caught: " with a message naming the file, end with status 255, and leave
@@ -14,17 +14,26 @@ run_case()
     local game=$1 source_dir=$2 kind=${3%%$'\t'*} picture=${3#*$'\t'}
     local scratch
     scratch=$(mktemp -d)
-    cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
+    # Links where the file system allows, to keep 400 cases quick; the broken file is unlinked
+    # before it is written, so the source folder's picture is never touched.
+    cp -al "$source_dir/images" "$source_dir/man.html" "$scratch/" 2>/dev/null ||
+        cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
     local file="$scratch/$picture"
+    rm "$file"
     case $kind in
-    missing) rm "$file" ;;
+    missing) ;;
     empty) : >"$file" ;;
-    cut-off) head -c "$(($(stat -c %s "$file") / 2))" "$source_dir/$picture" >"$file" ;;
+    cut-off)
+        local size
+        size=$(stat -c %s "$source_dir/$picture")
+        head -c $((size / 2)) "$source_dir/$picture" >"$file"
+        ;;
     not-png) printf 'Kestrow picture placeholder\n' >"$file" ;;
     huge)
         # The PNG signature, an IHDR of 100000 x 100000 RGBA pixels with its correct CRC, IEND.
-        printf '\x89PNG\r\n\x1a\n%b%b' \
-            '\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8' \
+        printf '\x89PNG\r\n\x1a\n%b%b%b' \
+            '\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0' \
+            '\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8' \
             '\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >"$file"
         ;;
     esac

@@ -1,7 +1,8 @@
-// soak.cpp -- plays games of random keys on the recording fake and checks the battlefield after every turn
+// soak.cpp -- plays games of random keys on the recording fake, checking the battlefield every turn
 //
-// Usage: soak <turns> [seed], from the folder that holds images/. Games start at levels 1 to 15 in turn, so every level is played
-// however often the random player loses. Exits with 1 on the first run that breaks a rule.
+// Usage: soak <turns> [seed], from the folder that holds images/. Games start at levels 1 to 15
+// in turn, so every level is played however often the random player loses. The run stops after
+// the game in which a rule is first broken and exits with 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
