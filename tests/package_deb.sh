@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package_deb.sh -- builds the .deb from a release build, unpacks it into a scratch root and plays its title screen
+# package_deb.sh -- makes the .deb from a release build, unpacks it and plays its title screen
 # Usage: package_deb.sh <source dir> <work dir> <version>
 # Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher is
 # started from that root, from a working directory that holds none of the game's files.
@@ -76,18 +76,20 @@ diff "$scratch/expected.txt" "$scratch/found.txt" >&2 ||
     fail "the package's files differ from the list above (< expected, > found)"
 (cd "$source_dir" && find images -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
     grep . >&2 && fail "these pictures differ from the source tree's"
-cmp -s "$source_dir/man.html" "$root/$data/man.html" || fail "man.html differs from the source tree's"
+cmp -s "$source_dir/man.html" "$root/$data/man.html" || fail "man.html differs from the source's"
 [ -x "$root/usr/games/kestrow" ] && [ -x "$root/usr/games/kestrow-linux" ] ||
     fail "the launcher or the program is not executable"
 grep -rlF -e "$build" -e "$source_dir" "$root" >&2 && fail "these files name the build's folders"
 for size in 32 64 128; do
-    [ "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png")" \
-        = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
+    icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
+    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] ||
+        fail "the ${size}x${size} icon has another size"
 done
 desktop-file-validate "$root/usr/share/applications/io.kestrow.Kestrow.desktop" >&2 ||
     fail "the desktop entry is not valid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml" \
-    >"$scratch/appstream.txt" 2>&1 || { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
+    >"$scratch/appstream.txt" 2>&1 ||
+    { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
 
 # The unpacked launcher, started from an empty folder, must find its data and show the title.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &

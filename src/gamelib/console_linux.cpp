@@ -1,4 +1,4 @@
-// console_linux.cpp -- the text console on Linux: the terminal the game was started from, or a message box
+// console_linux.cpp -- the text console on Linux: the terminal, or a message box when there is none
 #include "gamelib/gamelib.h"
 
 #include <SDL.h>
