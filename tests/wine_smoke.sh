@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# wine_smoke.sh -- checks the Windows zip: what Kestrow.exe imports, and the program under Wine and Xvfb
+# wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
 # Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|title|missing-picture
 set -u
 
@@ -37,7 +37,8 @@ done
 mkdir "$scratch/game"
 unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
 [ -f "$scratch/game/Kestrow.exe" ] && [ -f "$scratch/game/man.html" ] &&
-    [ -f "$scratch/game/images/other/splash.png" ] || fail "the zip lacks Kestrow.exe, man.html or images/"
+    [ -f "$scratch/game/images/other/splash.png" ] ||
+    fail "the zip lacks Kestrow.exe, man.html or images/"
 
 # Xvfb picks a free display itself and writes its number to fd 3 once it is ready.
 start_xvfb()
@@ -103,7 +104,8 @@ imports)
     dlls=$(x86_64-w64-mingw32-objdump -p "$scratch/game/Kestrow.exe" | sed -n 's/^\s*DLL Name: //p')
     [ -n "$dlls" ] || fail "objdump found no imported DLLs"
     echo "imports:" $dlls
-    system='^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|cfgmgr32)\.dll$'
+    system='kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|oleaut32|imm32|winmm|version'
+    system="^($system|setupapi|cfgmgr32)\.dll\$"
     foreign=$(echo "$dlls" | grep -viE "$system")
     [ -z "$foreign" ] || fail "Kestrow.exe imports DLLs Windows does not have: $foreign"
     ;;

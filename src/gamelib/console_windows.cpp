@@ -1,4 +1,4 @@
-// console_windows.cpp -- the text console on Windows: a console window of its own, opened by the first output
+// console_windows.cpp -- the console on Windows: a window of its own, opened by the first output
 #include "gamelib/gamelib.h"
 
 #include <windows.h>
