@@ -79,19 +79,8 @@ void buildBusyLevel()
 // The draw calls of one frame of the turn loop, in its order.
 void composeFrame(int f)
 {
-    drawBackground(ground);
-    drawLevel();
-    for (int i = 0; shellPositions[i][0] != 0; ++i)
-        drawShell(shellPositions[i][0], shellPositions[i][1], locations, f);
-    for (int i = 0; fireShellPositions[i][0] != 0; ++i)
-        drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
-    drawTank(locations, f);
-    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
-        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
-    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
-        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
-    for (int i = 0; explosionPositions[i][0] != 0; ++i)
-        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+    drawFrame(f, locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
+              explosionPositions, enemySmartPositions);
 }
 
 void report(benchmark::State &state, Clock::duration spent)

@@ -38,27 +38,6 @@ static void shutDown()
     CL_SetupCore::deinit();
 }
 
-// Draws one of the turn's frames from the lists of its second scan.
-static void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositions,
-                      PositionList shellPositions, PositionList fireShellPositions,
-                      PositionList explosionPositions, PositionList enemySmartPositions)
-{
-    drawBackground(ground);
-    drawLevel();
-    for (int i = 0; shellPositions[i][0] != 0; ++i)
-        drawShell(shellPositions[i][0], shellPositions[i][1], locations, f);
-    for (int i = 0; fireShellPositions[i][0] != 0; ++i)
-        drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
-    drawTank(locations, f);
-    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
-        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
-    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
-        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
-    for (int i = 0; explosionPositions[i][0] != 0; ++i)
-        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
-    CL_Display::flip_display(false);
-}
-
 // One turn: shells, the player, enemy tanks and smart enemies act once on the lists of the first
 // scan. The loss sequence may rebuild the enemy lists mid-walk; a walk then reads on from its
 // next index and stops at the rebuilt list's end, since the scans clear what lies beyond it.
@@ -84,6 +63,7 @@ static void playTurn(Grid locations, Grid ground, PositionList enemyTankPosition
     for (int f = 0; f < FRAMES; ++f) {
         drawFrame(f, locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
                   explosionPositions, enemySmartPositions);
+        CL_Display::flip_display(false);
         CL_System::sleep(speed);
     }
     // Keys change only here, so everything in the next turn reads the same key states.

@@ -122,3 +122,22 @@ void drawExplosion(int x, int y, int frame)
         return;
     pictures[stage[frame]]->put_screen(x * PIXELS, y * PIXELS, 0, nullptr);
 }
+
+void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositions,
+               PositionList shellPositions, PositionList fireShellPositions,
+               PositionList explosionPositions, PositionList enemySmartPositions)
+{
+    drawBackground(ground);
+    drawLevel();
+    for (int i = 0; shellPositions[i][0] != 0; ++i)
+        drawShell(shellPositions[i][0], shellPositions[i][1], locations, f);
+    for (int i = 0; fireShellPositions[i][0] != 0; ++i)
+        drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
+    drawTank(locations, f);
+    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
+        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
+    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
+        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
+    for (int i = 0; explosionPositions[i][0] != 0; ++i)
+        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+}

@@ -11,3 +11,10 @@ void drawEnemySmart(int x, int y, Grid locations, int frame);
 void drawShell(int x, int y, Grid locations, int frame);
 void drawFireShell(int x, int y, Grid locations, int frame);
 void drawExplosion(int x, int y, int frame);
+
+// Composes frame f of a turn from the lists of the turn's second scan, each layer over the last:
+// terrain, level indicator, shells, firing flashes, the player's tank, enemy tanks, smart
+// enemies, explosions.
+void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositions,
+               PositionList shellPositions, PositionList fireShellPositions,
+               PositionList explosionPositions, PositionList enemySmartPositions);
