@@ -5,75 +5,28 @@
 #   close-title  closing the window on the title screen ends the program with 0
 #   close-play   closing the window in play ends the program with 0
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
 case_name=$4
 shots="$3/$case_name"
-scratch=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
+fail_note="screenshots: $shots"
 shot_number=0
 # The picture checks need PIL, which Debian's own Python has.
 python=/usr/bin/python3
 screen="$python $source_dir/tests/e2e_screen.py"
 export KESTROW_IMAGES="$source_dir/images"
 
-cleanup()
-{
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL ($case_name): $*" >&2
-    echo "screenshots: $shots" >&2
-    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
-    exit 1
-}
-
-for tool in Xvfb xdotool import compare "$python"; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools Xvfb xdotool import compare "$python"
 "$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
 rm -rf "$shots"
 mkdir -p "$shots"
 
-# Xvfb picks a free display itself and writes its number to fd 3 once it is ready.
-start_xvfb()
-{
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$scratch/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$scratch/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$scratch/display")"
-}
-
 start_game()
 {
-    (cd "$source_dir" && exec "$game" >"$scratch/out.txt" 2>&1) &
-    game_pid=$!
-    window=$(timeout 10 xdotool search --sync --name "Brattle application" | head -n 1)
-    [ -n "$window" ] || fail "no game window appeared"
-}
-
-# Waits up to $1 seconds for the game to end and sets status to its exit status.
-wait_game()
-{
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs $1 s after $2"
-    wait "$game_pid"
-    status=$?
-    game_pid=""
+    run_game "$source_dir" "$game"
+    wait_for_window "Brattle application" 10
 }
 
 # Captures the window into the next numbered file named after $1; the file's path is in shot.
@@ -87,9 +40,7 @@ capture()
 # Whether the last capture shows the title picture.
 shows_title()
 {
-    local differing
-    differing=$(compare -metric AE "$shot" "$source_dir/images/other/splash.png" null: 2>&1)
-    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le 16 ]
+    shot_matches_picture "$shot" "$source_dir/images/other/splash.png"
 }
 
 # Captures until the window shows the title picture, for up to $1 seconds.
@@ -319,7 +270,7 @@ play)
 close-title)
     start_game
     expect_title 5
-    $screen close "$window" || fail "could not ask the window to close"
+    close_window "$window"
     wait_game 2 "the window was closed"
     [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status, not 0"
     ;;
@@ -327,7 +278,7 @@ close-play)
     start_game
     expect_title 5
     start_level 7
-    $screen close "$window" || fail "could not ask the window to close"
+    close_window "$window"
     wait_game 2 "the window was closed"
     [ "$status" -eq 0 ] || fail "closing the window in play ended the program with status $status, not 0"
     ;;

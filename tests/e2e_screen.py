@@ -1,4 +1,4 @@
-# e2e_screen.py -- reads the game's window for the end-to-end test: pictures on screenshots, frame counts, closing
+# e2e_screen.py -- reads the game's window for the Xvfb tests: pictures on screenshots, frame counts, closing
 """Usage:
   e2e_screen.py match SHOT PICTURE X Y     status 0 when PICTURE's opaque pixels lie at (X, Y)
   e2e_screen.py find SHOT PICTURE...       prints "column row picture" for every cell showing one

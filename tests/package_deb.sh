@@ -4,36 +4,17 @@
 # Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher is
 # started from that root, from a working directory that holds none of the game's files.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 source_dir=$(realpath "$1")
 mkdir -p "$2"
 work=$(realpath "$2")
 version=$3
 build="$work/release"
-scratch=$(mktemp -d)
 root="$scratch/root"
-xvfb_pid=""
-game_pid=""
 
-cleanup()
-{
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
-    exit 1
-}
-
-for tool in cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli Xvfb xdotool \
-    import compare identify; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli Xvfb xdotool \
+    import compare identify
 
 # The package is made from a release build of its own, never from the tests' build.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
@@ -92,39 +73,13 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/io.kestrow.Kestrow.meta
     { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
 
 # The unpacked launcher, started from an empty folder, must find its data and show the title.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$scratch/display")"
+start_xvfb
 mkdir "$scratch/elsewhere"
-(cd "$scratch/elsewhere" && exec "$root/usr/games/kestrow" >"$scratch/out.txt" 2>&1) &
-game_pid=$!
-window=$(timeout 10 xdotool search --sync --name "Brattle application" | head -n 1)
-[ -n "$window" ] || fail "no game window appeared"
-shot="$work/package-title.png"
-shown="" differing="no capture"
-for _ in $(seq 50); do
-    if import -window "$window" "png:$shot" 2>/dev/null; then
-        differing=$(compare -metric AE "$shot" "$source_dir/images/other/splash.png" null: 2>&1)
-        [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le 16 ] && { shown=yes; break; }
-    fi
-    sleep 0.1
-done
-[ -n "$shown" ] ||
-    fail "the window does not show images/other/splash.png (compare: $differing; see $shot)"
+run_game "$scratch/elsewhere" "$root/usr/games/kestrow"
+wait_for_window "Brattle application" 10
+expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/package-title.png" 5
 # xdotool may complain that the window is gone before it sends the key's release.
 xdotool key --window "$window" q 2>/dev/null
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 5 s after Q"
-wait "$game_pid"
-status=$?
-game_pid=""
+wait_game 5 Q
 [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
 echo "ok: $(basename "$deb") (Depends: $depends)"

@@ -1,0 +1,120 @@
+# xvfb_lib.sh -- shared by the scripts that run the game under Xvfb: display, window, pictures
+# Sourcing it makes the folder scratch, removed at exit with Xvfb and the game (game_pid) killed;
+# a script may define before_cleanup to stop more first. A script may set case_name and fail_note,
+# which fail reports.
+
+xvfb_lib_dir=$(dirname "${BASH_SOURCE[0]}")
+scratch=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+
+cleanup()
+{
+    declare -F before_cleanup >/dev/null && before_cleanup
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL${case_name:+ ($case_name)}: $*" >&2
+    [ -n "${fail_note:-}" ] && echo "$fail_note" >&2
+    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
+    exit 1
+}
+
+# Fails unless every command named is installed.
+require_tools()
+{
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed"
+    done
+}
+
+# Starts an Xvfb of its own and sets DISPLAY to it. Xvfb picks a free display itself and writes
+# its number to fd 3 once it is ready.
+start_xvfb()
+{
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$scratch/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$scratch/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$scratch/display")"
+}
+
+# run_game FOLDER COMMAND... -- starts the game in FOLDER, its process in game_pid. Its standard
+# output, and its standard error unless game_errors names another file, land in out.txt.
+run_game()
+{
+    local folder=$1
+    shift
+    if [ -n "${game_errors:-}" ]; then
+        (cd "$folder" && exec "$@" >"$scratch/out.txt" 2>"$game_errors") &
+    else
+        (cd "$folder" && exec "$@" >"$scratch/out.txt" 2>&1) &
+    fi
+    game_pid=$!
+}
+
+# wait_game SECONDS [EVENT] -- waits that long for the game to end, set status to its exit status.
+wait_game()
+{
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        [ $# -gt 1 ] && fail "the game still runs $1 s after $2"
+        fail "the game still runs after $1 s"
+    fi
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+}
+
+# wait_for_window NAME SECONDS -- sets window to the first window whose whole name is NAME.
+wait_for_window()
+{
+    window=$(timeout "$2" xdotool search --sync --name "^$1\$" | head -n 1)
+    [ -n "$window" ] || fail "no window named \"$1\" appeared within $2 s"
+}
+
+# shot_matches_picture SHOT PICTURE [TOLERANCE] -- whether at most TOLERANCE pixels (16 unless
+# given) differ; differing holds the count, or what compare said instead.
+shot_matches_picture()
+{
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1)
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le "${3:-16}" ]
+}
+
+# window_matches_picture WINDOW PICTURE SHOT [TOLERANCE] -- captures WINDOW into SHOT and checks
+# it as shot_matches_picture does.
+window_matches_picture()
+{
+    differing="no capture"
+    import -window "$1" "png:$3" 2>/dev/null && shot_matches_picture "$3" "$2" "${4:-16}"
+}
+
+# expect_window_picture WINDOW PICTURE SHOT SECONDS -- captures until the window shows PICTURE
+# (loading may still be going on at first); fails after that many seconds.
+expect_window_picture()
+{
+    for _ in $(seq $(($4 * 10))); do
+        window_matches_picture "$1" "$2" "$3" && return
+        sleep 0.1
+    done
+    fail "the window does not show $2 (compare: $differing; see $3)"
+}
+
+# close_window WINDOW -- what the window manager sends when the player clicks the close button.
+close_window()
+{
+    "${python:-python3}" "$xvfb_lib_dir/e2e_screen.py" close "$1" ||
+        fail "could not ask the window to close"
+}
