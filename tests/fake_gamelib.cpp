@@ -91,9 +91,6 @@ void CL_Surface::put_screen(int x, int y, int spr_no, CL_DisplayCard *card)
         fake::record("draw " + data->file + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-int CL_Surface::get_width() const { return 32; }
-int CL_Surface::get_height() const { return 32; }
-
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *provider,
                                    bool transparent, bool ignore_alphachannel)
 {

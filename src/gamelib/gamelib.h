@@ -66,8 +66,6 @@ public:
     CL_Surface &operator=(const CL_Surface &) = delete;
     // Draws into the frame being built; transparent pixels are not drawn.
     void put_screen(int x, int y, int spr_no = 0, CL_DisplayCard *card = nullptr);
-    int get_width() const;
-    int get_height() const;
 
     CL_SurfaceData *data;
 };

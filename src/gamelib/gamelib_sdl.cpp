@@ -227,9 +227,6 @@ void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
         fail("Cannot draw a picture");
 }
 
-int CL_Surface::get_width() const { return data->pixels->w; }
-int CL_Surface::get_height() const { return data->pixels->h; }
-
 bool CL_Keyboard::get_keycode(int button_no)
 {
     return button_no >= 0 && button_no < CL_NUM_KEYS && down[button_no];

@@ -182,14 +182,13 @@ TEST_F(SdlBackend, TransparentPixelsOfEveryKindOfPictureAreNotDrawn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CL_Surface *sprite = CL_PNGProvider::create(write(c.name, c.bytes), nullptr, true, false);
-        EXPECT_EQ(sprite->get_width(), 2);
-        EXPECT_EQ(sprite->get_height(), 1);
         blue->put_screen(100, 100, 0, nullptr);
         sprite->put_screen(101, 102, 0, nullptr);
         expectPixel(101, 102, 255, 0, 0);
         expectPixel(102, 102, c.r, c.g, c.b);
         expectPixel(103, 102, 0, 0, 255);
         expectPixel(101, 101, 0, 0, 255);
+        expectPixel(101, 103, 0, 0, 255);  // drawn at its own size, 2 x 1
     }
 }
 
