@@ -1,4 +1,4 @@
-// actors.h -- passability, the player, enemy tanks, smart enemies, firing, shell flight, end of level
+// actors.h -- passability, the three vehicles, firing, shell flight and the end of a level
 #pragma once
 
 #include "battlefield.h"

@@ -1,4 +1,4 @@
-// application.cpp -- the application object, the title screen, the level and turn loops, the game state
+// application.cpp -- the application object, the title screen, the level and turn loops
 #include "application.h"
 
 #include <cstdlib>
@@ -100,7 +100,8 @@ static void titleWait()
         if (keyDown(CL_KEY_Q))
             break;
         if (keyDown(CL_KEY_C))
-            std::system(MANUAL_COMMAND);  // the build's text for the platform; the answer is ignored
+            // The build's text for the platform; the answer is ignored.
+            std::system(MANUAL_COMMAND);
     }
     if (keyDown(CL_KEY_Q)) {
         shutDown();

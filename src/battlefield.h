@@ -1,4 +1,4 @@
-// battlefield.h -- the two grids, the cell codes, the position lists, level building, scans and turn commit
+// battlefield.h -- the grids, cell codes and position lists; level building, scans, turn commit
 #pragma once
 
 constexpr int GRIDX = 20;   // columns
@@ -18,7 +18,8 @@ constexpr int FIRESHELL = 21;           // 21 to 24: a shot fired this turn, sho
 constexpr int EXPLOSION = 25;
 constexpr int ENEMYSMART = 26;          // 26 to 29
 constexpr int ENEMYSMARTMOVING = 30;    // 30 to 33
-constexpr int MOVING = 4;               // a moving code is its resting code + 4; a firing shell is its shell + 4
+// A moving code is its resting code + 4; a firing shell is its shell + 4.
+constexpr int MOVING = 4;
 
 // Direction offsets within a group, their steps on the grid and the letters `passable` takes.
 constexpr int UP = 0;

@@ -1,4 +1,4 @@
-// render.cpp -- the draw operations: terrain, level indicator, sprites, firing flashes and explosions
+// render.cpp -- the draw operations: terrain, level indicator, sprites, flashes and explosions
 #include "render.h"
 
 #include "application.h"
@@ -37,7 +37,8 @@ void drawLevel()
 }
 
 // Draws the vehicle or shell in (x, y) if its code belongs to the group starting at resting
-// (still) or moving (sliding in from the cell behind, 2 pixels a frame). resting < 0: no still code.
+// (still) or moving (sliding in from the cell behind, 2 pixels a frame); resting -1 has no still
+// code.
 static void drawSprite(int x, int y, int code, int resting, int moving, CL_Surface *const pictures[4],
                        int frame)
 {

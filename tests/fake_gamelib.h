@@ -1,4 +1,4 @@
-// fake_gamelib.h -- the recording fake of the game library layer: what the tests script and read back
+// fake_gamelib.h -- the recording fake of the game library layer: what tests script and read back
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// test_application.cpp -- start-up, the title screen's keys, shutdown, errors, and the level and turn loops
+// test_application.cpp -- start-up, title keys, shutdown, errors, and the level and turn loops
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -284,7 +284,8 @@ TEST_F(GameTest, ALevelWithNoEnemyLeftIsWonAndTheNextOneBuilt)
             clearBattlefield();
     };
     play();
-    EXPECT_EQ(count("draw images/other/win.png 288 192"), 32);  // the scans before and after the actors
+    // The scans before and after the actors.
+    EXPECT_EQ(count("draw images/other/win.png 288 192"), 32);
     EXPECT_EQ(count("draw images/other/num8.png"), 16);
     EXPECT_TRUE(isPlayer(locations[5][5]));  // level 8 put the tank back on its start cell
     EXPECT_EQ(level, 1);

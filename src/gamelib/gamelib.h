@@ -1,4 +1,4 @@
-// gamelib.h -- the game library layer: the CL_* operations the game calls, one header for every back-end
+// gamelib.h -- the game library layer: the CL_* operations the game calls, for every back-end
 #pragma once
 
 #include <string>
