@@ -65,7 +65,7 @@ void buildBusyLevel()
     level = 14;
     randomGenerate(ground);
     setLocations(locations, ground, level);
-    const int extras[] = {SHELL, SHELL + 1, SHELL + 2, SHELL + 3, SHELL, SHELL + 3,
+    const int extras[] = {SHELL,     SHELL + 1,     SHELL + 2,     SHELL + 3, SHELL,     SHELL + 3,
                           FIRESHELL, FIRESHELL + 1, FIRESHELL + 3, EXPLOSION, EXPLOSION, EXPLOSION};
     size_t placed = 0;
     for (int y = 3; y < GRIDY - 1 && placed < sizeof extras / sizeof extras[0]; y += 2)

@@ -7,11 +7,11 @@
 #include "assets.h"
 #include "render.h"
 
-static constexpr int FRAMES = 16;             // frames of the banner sequence
-static constexpr int BANNERX = 288;           // pixel of the banner's top-left corner
+static constexpr int FRAMES = 16;    // frames of the banner sequence
+static constexpr int BANNERX = 288;  // pixel of the banner's top-left corner
 static constexpr int BANNERY = 192;
-static constexpr int SEQUENCEPACE = 30;       // the banner pauses are this many times `speed`
-static constexpr int SLOWEST = 20;            // the largest `speed`; Z and X step it by 2
+static constexpr int SEQUENCEPACE = 30;  // the banner pauses are this many times `speed`
+static constexpr int SLOWEST = 20;       // the largest `speed`; Z and X step it by 2
 
 // The direction offset of a letter, or -1 for any other character.
 static int directionOf(char letter)

@@ -21,15 +21,9 @@ static constexpr int STARTY = 5;
 
 GAMEApp app;
 
-const char *GAMEApp::get_title()
-{
-    return "Brattle application";
-}
+const char *GAMEApp::get_title() { return "Brattle application"; }
 
-static bool keyDown(int key)
-{
-    return CL_Keyboard::get_keycode(key);
-}
+static bool keyDown(int key) { return CL_Keyboard::get_keycode(key); }
 
 static void shutDown()
 {

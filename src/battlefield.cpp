@@ -8,8 +8,8 @@
 
 // Enemy tanks and smart enemies placed on levels 2 to 15; every other level places one enemy tank.
 static const int LEVELTABLE[14][2] = {
-    {2, 0}, {3, 0}, {5, 0}, {8, 0}, {10, 0}, {0, 1}, {2, 1},
-    {5, 1}, {7, 1}, {0, 2}, {3, 2}, {7, 2}, {15, 3}, {0, 5},
+    {2, 0}, {3, 0}, {5, 0}, {8, 0}, {10, 0}, {0, 1},  {2, 1},
+    {5, 1}, {7, 1}, {0, 2}, {3, 2}, {7, 2},  {15, 3}, {0, 5},
 };
 constexpr int FIRSTTABLELEVEL = 2;
 constexpr int LASTTABLELEVEL = 15;
@@ -18,10 +18,7 @@ constexpr int LASTTABLELEVEL = 15;
 constexpr int STARTX = 5;
 constexpr int STARTY = 5;
 
-static void seedWithTime()
-{
-    srand(static_cast<unsigned>(time(nullptr)));
-}
+static void seedWithTime() { srand(static_cast<unsigned>(time(nullptr))); }
 
 void randomGenerate(Grid ground)
 {

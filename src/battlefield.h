@@ -9,15 +9,15 @@ constexpr int PIXELS = 32;  // side of a cell in pixels
 constexpr int BORDER = -2;
 constexpr int OBSTACLE = -1;
 constexpr int EMPTY = 0;
-constexpr int TANK = 1;                 // 1 to 4: the player's tank at rest
-constexpr int TANKMOVING = 5;           // 5 to 8: the player's tank that entered its cell this turn
-constexpr int ENEMYTANK = 9;            // 9 to 12
-constexpr int ENEMYTANKMOVING = 13;     // 13 to 16
-constexpr int SHELL = 17;               // 17 to 20: a shell in flight
-constexpr int FIRESHELL = 21;           // 21 to 24: a shot fired this turn, shown with its flash
+constexpr int TANK = 1;              // 1 to 4: the player's tank at rest
+constexpr int TANKMOVING = 5;        // 5 to 8: the player's tank that entered its cell this turn
+constexpr int ENEMYTANK = 9;         // 9 to 12
+constexpr int ENEMYTANKMOVING = 13;  // 13 to 16
+constexpr int SHELL = 17;            // 17 to 20: a shell in flight
+constexpr int FIRESHELL = 21;        // 21 to 24: a shot fired this turn, shown with its flash
 constexpr int EXPLOSION = 25;
-constexpr int ENEMYSMART = 26;          // 26 to 29
-constexpr int ENEMYSMARTMOVING = 30;    // 30 to 33
+constexpr int ENEMYSMART = 26;        // 26 to 29
+constexpr int ENEMYSMARTMOVING = 30;  // 30 to 33
 // A moving code is its resting code + 4; a firing shell is its shell + 4.
 constexpr int MOVING = 4;
 
@@ -37,16 +37,22 @@ constexpr int OBSTACLEGROUND = 2;
 // interior cell and the end marker, so a scan never has to drop an object.
 constexpr int LISTSIZE = (GRIDX - 2) * (GRIDY - 2) + 1;
 
-using Grid = int (*)[GRIDX];        // a grid, indexed [y][x]
-using PositionList = int (*)[2];    // a list, entry [i] is {x, y}
+using Grid = int (*)[GRIDX];      // a grid, indexed [y][x]
+using PositionList = int (*)[2];  // a list, entry [i] is {x, y}
 
 // The group a code belongs to, its direction, and the range tests the rules use.
 inline bool inGroup(int code, int first) { return code >= first && code < first + 4; }
-inline bool isVehicle(int code) { return (code >= TANK && code < SHELL) || (code >= ENEMYSMART && code < ENEMYSMARTMOVING + 4); }
+inline bool isVehicle(int code)
+{
+    return (code >= TANK && code < SHELL) || (code >= ENEMYSMART && code < ENEMYSMARTMOVING + 4);
+}
 inline bool isPlayer(int code) { return code >= TANK && code < ENEMYTANK; }
 inline bool isEnemyTank(int code) { return code >= ENEMYTANK && code < SHELL; }
 inline bool isEnemySmart(int code) { return code >= ENEMYSMART && code < ENEMYSMARTMOVING + 4; }
-inline bool isInterior(int x, int y) { return x >= 1 && x <= GRIDX - 2 && y >= 1 && y <= GRIDY - 2; }
+inline bool isInterior(int x, int y)
+{
+    return x >= 1 && x <= GRIDX - 2 && y >= 1 && y <= GRIDY - 2;
+}
 
 void randomGenerate(Grid ground);
 void setLocations(Grid locations, Grid ground, int level);

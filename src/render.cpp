@@ -29,7 +29,7 @@ void drawBackground(Grid ground)
 
 void drawLevel()
 {
-    CL_Surface *const numbers[] = {num1, num2, num3, num4, num5, num6, num7,
+    CL_Surface *const numbers[] = {num1, num2, num3,  num4,  num5,  num6,  num7,
                                    num8, num9, num10, num11, num12, num13, num14};
     levelNum->put_screen(0, 0, 0, nullptr);
     CL_Surface *number = level >= 1 && level <= 14 ? numbers[level - 1] : num15;
@@ -39,8 +39,8 @@ void drawLevel()
 // Draws the vehicle or shell in (x, y) if its code belongs to the group starting at resting
 // (still) or moving (sliding in from the cell behind, 2 pixels a frame); resting -1 has no still
 // code.
-static void drawSprite(int x, int y, int code, int resting, int moving, CL_Surface *const pictures[4],
-                       int frame)
+static void drawSprite(int x, int y, int code, int resting, int moving,
+                       CL_Surface *const pictures[4], int frame)
 {
     int px = x * PIXELS;
     int py = y * PIXELS;
@@ -73,8 +73,7 @@ void drawEnemyTank(int x, int y, Grid locations, int frame)
 
 void drawEnemySmart(int x, int y, Grid locations, int frame)
 {
-    CL_Surface *const pictures[4] = {enemySmartUp, enemySmartLeft, enemySmartDown,
-                                     enemySmartRight};
+    CL_Surface *const pictures[4] = {enemySmartUp, enemySmartLeft, enemySmartDown, enemySmartRight};
     drawSprite(x, y, locations[y][x], ENEMYSMART, ENEMYSMARTMOVING, pictures, frame);
 }
 
@@ -88,14 +87,14 @@ void drawShell(int x, int y, Grid locations, int frame)
 void drawFireShell(int x, int y, Grid locations, int frame)
 {
     CL_Surface *const flashes[4][8] = {
-        {fireShellUp0, fireShellUp1, fireShellUp2, fireShellUp3,
-         fireShellUp4, fireShellUp5, fireShellUp6, fireShellUp7},
-        {fireShellLeft0, fireShellLeft1, fireShellLeft2, fireShellLeft3,
-         fireShellLeft4, fireShellLeft5, fireShellLeft6, fireShellLeft7},
-        {fireShellDown0, fireShellDown1, fireShellDown2, fireShellDown3,
-         fireShellDown4, fireShellDown5, fireShellDown6, fireShellDown7},
-        {fireShellRight0, fireShellRight1, fireShellRight2, fireShellRight3,
-         fireShellRight4, fireShellRight5, fireShellRight6, fireShellRight7}};
+        {fireShellUp0, fireShellUp1, fireShellUp2, fireShellUp3, fireShellUp4, fireShellUp5,
+         fireShellUp6, fireShellUp7},
+        {fireShellLeft0, fireShellLeft1, fireShellLeft2, fireShellLeft3, fireShellLeft4,
+         fireShellLeft5, fireShellLeft6, fireShellLeft7},
+        {fireShellDown0, fireShellDown1, fireShellDown2, fireShellDown3, fireShellDown4,
+         fireShellDown5, fireShellDown6, fireShellDown7},
+        {fireShellRight0, fireShellRight1, fireShellRight2, fireShellRight3, fireShellRight4,
+         fireShellRight5, fireShellRight6, fireShellRight7}};
     CL_Surface *const shells[4] = {shellUp, shellLeft, shellDown, shellRight};
 
     // Each flash picture shows for two frames: even indices up to 15 join the odd one after them.

@@ -51,10 +51,7 @@ struct CL_SurfaceData {
     std::string file;
 };
 
-std::string fake::fileOf(const CL_Surface *surface)
-{
-    return surface->data->file;
-}
+std::string fake::fileOf(const CL_Surface *surface) { return surface->data->file; }
 
 CL_ClanApplication *CL_ClanApplication::app = nullptr;
 

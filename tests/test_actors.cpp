@@ -180,9 +180,12 @@ TEST_F(Actors, OnlyAnEmptyNeighbourIsPassable)
 
 TEST_F(Actors, TheBorderBlocksFromEveryEdge)
 {
-    struct Case { int x, y; char out, in; };
-    const Case cases[] = {{5, 1, 'u', 'd'}, {1, 5, 'l', 'r'}, {5, 13, 'd', 'u'}, {18, 5, 'r', 'l'},
-                          {1, 1, 'u', 'r'}, {18, 13, 'r', 'u'}};
+    struct Case {
+        int x, y;
+        char out, in;
+    };
+    const Case cases[] = {{5, 1, 'u', 'd'},  {1, 5, 'l', 'r'}, {5, 13, 'd', 'u'},
+                          {18, 5, 'r', 'l'}, {1, 1, 'u', 'r'}, {18, 13, 'r', 'u'}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.out);
         EXPECT_FALSE(passable(locations, c.out, c.x, c.y));
@@ -192,10 +195,13 @@ TEST_F(Actors, TheBorderBlocksFromEveryEdge)
 
 TEST_F(Actors, APositionOutsideTheInteriorOrABadLetterIsNotPassable)
 {
-    struct Case { int x, y; char letter; };
+    struct Case {
+        int x, y;
+        char letter;
+    };
     // Every neighbour named here is an empty interior cell.
     const Case cases[] = {{0, 5, 'r'}, {19, 5, 'l'}, {5, 0, 'd'}, {5, 14, 'u'},
-                          {5, 5, 'x'}, {5, 5, 'U'}, {5, 5, '\0'}};
+                          {5, 5, 'x'}, {5, 5, 'U'},  {5, 5, '\0'}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.letter);
         EXPECT_FALSE(passable(locations, c.letter, c.x, c.y));
@@ -204,8 +210,9 @@ TEST_F(Actors, APositionOutsideTheInteriorOrABadLetterIsNotPassable)
 
 TEST_F(Actors, ABlockedVehicleOnlyTurns)
 {
-    const int blockers[] = {OBSTACLE, TANK + DOWN, ENEMYTANKMOVING + LEFT, SHELL + UP,
-                            FIRESHELL + RIGHT, EXPLOSION, ENEMYSMART};
+    const int blockers[] = {OBSTACLE,   TANK + DOWN,       ENEMYTANKMOVING + LEFT,
+                            SHELL + UP, FIRESHELL + RIGHT, EXPLOSION,
+                            ENEMYSMART};
     for (int blocker : blockers) {
         SCOPED_TRACE(blocker);
         clear();
@@ -239,9 +246,13 @@ TEST_F(Actors, CellsVacatedInATurnAreFreeAndCellsEnteredAreNot)
 
 TEST_F(Actors, ZAndXChangeThePaceWithinItsBounds)
 {
-    struct Case { int before; std::set<int> keys; int after; };
-    const Case cases[] = {{6, {Z}, 4},      {0, {Z}, 0},      {6, {X}, 8},  {20, {X}, 20},
-                          {6, {Z, X}, 4},   {0, {Z, X}, 2},   {20, {Z, X}, 18}, {6, {}, 6}};
+    struct Case {
+        int before;
+        std::set<int> keys;
+        int after;
+    };
+    const Case cases[] = {{6, {Z}, 4},    {0, {Z}, 0},    {6, {X}, 8},      {20, {X}, 20},
+                          {6, {Z, X}, 4}, {0, {Z, X}, 2}, {20, {Z, X}, 18}, {6, {}, 6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         clear();
@@ -269,7 +280,10 @@ TEST_F(Actors, HoldingZAndXFromTheFastestPaceAlternates)
 
 TEST_F(Actors, TheFirstHeldArrowInTheOrderLeftUpRightDownWins)
 {
-    struct Case { std::set<int> keys; int x, y, code; };
+    struct Case {
+        std::set<int> keys;
+        int x, y, code;
+    };
     const Case cases[] = {{{L, U, R, D}, 4, 5, TANKMOVING + LEFT},
                           {{U, R, D}, 5, 4, TANKMOVING + UP},
                           {{R, D}, 6, 5, TANKMOVING + RIGHT},
@@ -300,7 +314,9 @@ TEST_F(Actors, TheShotLeavesInTheOldFacingBeforeTheTankTurns)
 
 TEST_F(Actors, FiringAheadWhileMovingAheadLetsTheTankMoveOnlyIfTheShotLeftTheCellFree)
 {
-    struct Case { int a, b, afterA, afterB, x; };
+    struct Case {
+        int a, b, afterA, afterB, x;
+    };
     const Case cases[] = {{EMPTY, EMPTY, FIRESHELL + RIGHT, EMPTY, 5},
                           {ENEMYTANK + LEFT, EMPTY, EXPLOSION, EMPTY, 5},
                           {EMPTY, ENEMYSMART + LEFT, TANKMOVING + RIGHT, EXPLOSION, 6}};
@@ -334,7 +350,10 @@ TEST_F(Actors, ADestroyedTankNeitherFiresNorMovesButThePaceStillChanges)
 TEST_F(Actors, EachEnemyTankDrawHasItsAction)
 {
     // The draws that lead to the cross: the cell, then its neighbours up, left, down, right.
-    struct Case { std::vector<int> draws; std::vector<int> cross; };
+    struct Case {
+        std::vector<int> draws;
+        std::vector<int> cross;
+    };
     const int still = ENEMYTANK + RIGHT;
     const Case cases[] = {
         {{1, 2}, {EMPTY, ENEMYTANKMOVING + UP, EMPTY, EMPTY, EMPTY}},
@@ -356,9 +375,13 @@ TEST_F(Actors, EachEnemyTankDrawHasItsAction)
 
 TEST_F(Actors, AnEnemyTankMovingIntoTheBorderOnlyTurns)
 {
-    struct Case { int x, y, r, code; };
-    const Case cases[] = {{5, 1, 1, ENEMYTANK + UP}, {1, 5, 4, ENEMYTANK + LEFT},
-                          {5, 13, 3, ENEMYTANK + DOWN}, {18, 5, 6, ENEMYTANK + RIGHT}};
+    struct Case {
+        int x, y, r, code;
+    };
+    const Case cases[] = {{5, 1, 1, ENEMYTANK + UP},
+                          {1, 5, 4, ENEMYTANK + LEFT},
+                          {5, 13, 3, ENEMYTANK + DOWN},
+                          {18, 5, 6, ENEMYTANK + RIGHT}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         clear();
@@ -390,16 +413,18 @@ TEST_F(Actors, ASmartEnemyFiresWhenInLineAndOtherwiseClosesTheNearerGap)
 {
     // The player is at (5, 5); from (sx, sy) the smart enemy leaves `own` in its cell and
     // `code` in (cx, cy).
-    struct Case { const char *what; int sx, sy, own, cx, cy, code; };
-    const Case cases[] = {
-        {"column, player above", 5, 9, ENEMYSMART + UP, 5, 8, FIRESHELL + UP},
-        {"column, player below", 5, 1, ENEMYSMART + DOWN, 5, 2, FIRESHELL + DOWN},
-        {"row, player left", 9, 5, ENEMYSMART + LEFT, 8, 5, FIRESHELL + LEFT},
-        {"row, player right", 1, 5, ENEMYSMART + RIGHT, 2, 5, FIRESHELL + RIGHT},
-        {"dx < dy, left", 7, 10, EMPTY, 6, 10, ENEMYSMARTMOVING + LEFT},
-        {"dx < dy, right", 3, 10, EMPTY, 4, 10, ENEMYSMARTMOVING + RIGHT},
-        {"dx > dy, up", 10, 7, EMPTY, 10, 6, ENEMYSMARTMOVING + UP},
-        {"dx > dy, down", 10, 3, EMPTY, 10, 4, ENEMYSMARTMOVING + DOWN}};
+    struct Case {
+        const char *what;
+        int sx, sy, own, cx, cy, code;
+    };
+    const Case cases[] = {{"column, player above", 5, 9, ENEMYSMART + UP, 5, 8, FIRESHELL + UP},
+                          {"column, player below", 5, 1, ENEMYSMART + DOWN, 5, 2, FIRESHELL + DOWN},
+                          {"row, player left", 9, 5, ENEMYSMART + LEFT, 8, 5, FIRESHELL + LEFT},
+                          {"row, player right", 1, 5, ENEMYSMART + RIGHT, 2, 5, FIRESHELL + RIGHT},
+                          {"dx < dy, left", 7, 10, EMPTY, 6, 10, ENEMYSMARTMOVING + LEFT},
+                          {"dx < dy, right", 3, 10, EMPTY, 4, 10, ENEMYSMARTMOVING + RIGHT},
+                          {"dx > dy, up", 10, 7, EMPTY, 10, 6, ENEMYSMARTMOVING + UP},
+                          {"dx > dy, down", 10, 3, EMPTY, 10, 4, ENEMYSMARTMOVING + DOWN}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
@@ -415,7 +440,11 @@ TEST_F(Actors, ASmartEnemyFiresWhenInLineAndOtherwiseClosesTheNearerGap)
 
 TEST_F(Actors, ASmartEnemyOnADiagonalInATurnWithoutActivityOrDestroyedDoesNothing)
 {
-    struct Case { const char *what; int sx, sy, code; bool active; };
+    struct Case {
+        const char *what;
+        int sx, sy, code;
+        bool active;
+    };
     const Case cases[] = {{"diagonal", 8, 8, ENEMYSMART + RIGHT, true},
                           {"diagonal, other side", 2, 2, ENEMYSMART + RIGHT, true},
                           {"in line, not active", 5, 9, ENEMYSMART + RIGHT, false},
@@ -450,11 +479,15 @@ TEST_F(Actors, ABlockedSmartEnemyOnlyTurns)
 TEST_F(Actors, ASmartEnemyFiresOverObstaclesAndHitsWhateverStandsBetween)
 {
     // Column 5 from row 5 (the player) down to row 9 (the smart enemy).
-    struct Case { const char *what; std::vector<int> between, after; };
+    struct Case {
+        const char *what;
+        std::vector<int> between, after;
+    };
     const Case cases[] = {
         {"obstacle ahead", {EMPTY, EMPTY, OBSTACLE}, {EMPTY, EMPTY, FIRESHELL + UP}},
         {"enemy ahead", {EMPTY, EMPTY, ENEMYTANK + UP}, {EMPTY, EMPTY, EXPLOSION}},
-        {"enemy behind an obstacle", {EMPTY, ENEMYSMART + LEFT, OBSTACLE},
+        {"enemy behind an obstacle",
+         {EMPTY, ENEMYSMART + LEFT, OBSTACLE},
          {EMPTY, EXPLOSION, OBSTACLE}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,7 +511,10 @@ TEST_F(Actors, ASmartEnemyFiresOverObstaclesAndHitsWhateverStandsBetween)
 TEST_F(Actors, AShotHitsTheFirstVehicleOneOrTwoCellsAheadOrLeavesAFiringShell)
 {
     // The shooter of kind `first` stands at (5, 5) facing d; A and B are the two cells ahead.
-    struct Case { const char *what; int first, d, a, b, afterA, afterB; };
+    struct Case {
+        const char *what;
+        int first, d, a, b, afterA, afterB;
+    };
     const Case cases[] = {
         {"open", TANK, RIGHT, EMPTY, EMPTY, FIRESHELL + RIGHT, EMPTY},
         {"over an obstacle", ENEMYTANK, UP, OBSTACLE, EMPTY, FIRESHELL + UP, EMPTY},
@@ -507,8 +543,13 @@ TEST_F(Actors, AShotHitsTheFirstVehicleOneOrTwoCellsAheadOrLeavesAFiringShell)
 
 TEST_F(Actors, OnlyAVehicleAtRestFires)
 {
-    const int codes[] = {EMPTY, TANKMOVING + RIGHT, ENEMYTANKMOVING + RIGHT,
-                         ENEMYSMARTMOVING + RIGHT, SHELL + RIGHT, FIRESHELL + RIGHT, EXPLOSION};
+    const int codes[] = {EMPTY,
+                         TANKMOVING + RIGHT,
+                         ENEMYTANKMOVING + RIGHT,
+                         ENEMYSMARTMOVING + RIGHT,
+                         SHELL + RIGHT,
+                         FIRESHELL + RIGHT,
+                         EXPLOSION};
     for (int code : codes) {
         SCOPED_TRACE(code);
         clear();
@@ -522,7 +563,10 @@ TEST_F(Actors, OnlyAVehicleAtRestFires)
 
 TEST_F(Actors, AShooterFacingTheBorderFiresNothingAndOneCellAwayFiresIntoTheLastCell)
 {
-    struct Case { int x, y, first, d; bool fires; };
+    struct Case {
+        int x, y, first, d;
+        bool fires;
+    };
     const Case cases[] = {{18, 5, ENEMYTANK, RIGHT, false}, {5, 13, TANK, DOWN, false},
                           {1, 5, ENEMYSMART, LEFT, false},  {5, 1, ENEMYTANK, UP, false},
                           {17, 5, ENEMYTANK, RIGHT, true},  {5, 12, TANK, DOWN, true},
@@ -543,7 +587,10 @@ TEST_F(Actors, AShooterFacingTheBorderFiresNothingAndOneCellAwayFiresIntoTheLast
 
 TEST_F(Actors, AShellFliesIntoAnythingButAVehicleAndDestroysAVehicle)
 {
-    struct Case { const char *what; int target, after; };
+    struct Case {
+        const char *what;
+        int target, after;
+    };
     const Case cases[] = {{"empty", EMPTY, SHELL + RIGHT},
                           {"obstacle", OBSTACLE, SHELL + RIGHT},
                           {"shell", SHELL + LEFT, SHELL + RIGHT},
@@ -573,8 +620,11 @@ TEST_F(Actors, AShellLeavingAnObstacleRestoresIt)
 
 TEST_F(Actors, AShellAtTheEdgeVanishes)
 {
-    struct Case { int x, y, code, terrain, left; };
-    const Case cases[] = {{18, 5, SHELL + RIGHT, 0, EMPTY}, {1, 5, SHELL + LEFT, 0, EMPTY},
+    struct Case {
+        int x, y, code, terrain, left;
+    };
+    const Case cases[] = {{18, 5, SHELL + RIGHT, 0, EMPTY},
+                          {1, 5, SHELL + LEFT, 0, EMPTY},
                           {5, 1, SHELL + UP, 0, EMPTY},
                           {5, 13, SHELL + DOWN, OBSTACLEGROUND, OBSTACLE}};
     for (const Case &c : cases) {
@@ -605,16 +655,19 @@ TEST_F(Actors, ShellsWalkedInListOrderMeetAsTheTurnDecides)
 {
     // Six cells along row 5 or column 5, from column or row 3; the shells are updated in
     // reading order, as the turn's scan lists them.
-    struct Case { const char *what; bool column; std::vector<int> before, after; };
+    struct Case {
+        const char *what;
+        bool column;
+        std::vector<int> before, after;
+    };
     const int r = SHELL + RIGHT, l = SHELL + LEFT, u = SHELL + UP, d = SHELL + DOWN;
-    const Case cases[] = {
-        {"head-on with a gap", false, {0, r, 0, l, 0, 0}, {0, 0, l, 0, 0, 0}},
-        {"head-on side by side", false, {0, 0, r, l, 0, 0}, {0, 0, 0, 0, r, 0}},
-        {"head-on in a column", true, {0, d, 0, u, 0, 0}, {0, 0, u, 0, 0, 0}},
-        {"adjacent, right", false, {0, 0, r, r, 0, 0}, {0, 0, 0, 0, r, 0}},
-        {"adjacent, down", true, {0, 0, d, d, 0, 0}, {0, 0, 0, 0, d, 0}},
-        {"adjacent, left", false, {0, 0, l, l, 0, 0}, {0, l, l, 0, 0, 0}},
-        {"adjacent, up", true, {0, 0, u, u, 0, 0}, {0, u, u, 0, 0, 0}}};
+    const Case cases[] = {{"head-on with a gap", false, {0, r, 0, l, 0, 0}, {0, 0, l, 0, 0, 0}},
+                          {"head-on side by side", false, {0, 0, r, l, 0, 0}, {0, 0, 0, 0, r, 0}},
+                          {"head-on in a column", true, {0, d, 0, u, 0, 0}, {0, 0, u, 0, 0, 0}},
+                          {"adjacent, right", false, {0, 0, r, r, 0, 0}, {0, 0, 0, 0, r, 0}},
+                          {"adjacent, down", true, {0, 0, d, d, 0, 0}, {0, 0, 0, 0, d, 0}},
+                          {"adjacent, left", false, {0, 0, l, l, 0, 0}, {0, l, l, 0, 0, 0}},
+                          {"adjacent, up", true, {0, 0, u, u, 0, 0}, {0, u, u, 0, 0, 0}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
@@ -644,7 +697,11 @@ TEST_F(Actors, ShellsWalkedInListOrderMeetAsTheTurnDecides)
 
 TEST_F(Actors, HittingThePlayerRunsTheLossSequenceWithTheExplosionShown)
 {
-    struct Case { const char *what; int sx, sy, code; bool isShell; };
+    struct Case {
+        const char *what;
+        int sx, sy, code;
+        bool isShell;
+    };
     const Case cases[] = {{"shell", 4, 5, SHELL + RIGHT, true},
                           {"enemy tank, point-blank", 6, 5, ENEMYTANK + LEFT, false},
                           {"smart enemy, two cells", 5, 7, ENEMYSMART + UP, false}};

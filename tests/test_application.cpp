@@ -42,10 +42,7 @@ void dumpLogAtExit()
     });
 }
 
-int count(const std::string &prefix)
-{
-    return static_cast<int>(fake::calls(prefix).size());
-}
+int count(const std::string &prefix) { return static_cast<int>(fake::calls(prefix).size()); }
 
 class ApplicationTest : public ::testing::Test {
 protected:
@@ -63,8 +60,10 @@ TEST_F(ApplicationTest, EscapeDownAfterLoadingShutsDownWithoutTheTitleScreen)
 {
     keysBeforeStart({CL_KEY_ESCAPE});
     EXPECT_EQ(runMain(), 0);
-    std::vector<std::string> expected = {"console Console 80 25", "redirect stdio", "init core",
-                                         "init png", "init display", "videomode 640 480 24 0 0 1"};
+    std::vector<std::string> expected = {
+        "console Console 80 25",      "redirect stdio", "init core", "init png", "init display",
+        "videomode 640 480 24 0 0 1",
+    };
     std::vector<std::string> start(fake::log.begin(), fake::log.begin() + 6);
     EXPECT_EQ(start, expected);
     EXPECT_EQ(count("load "), 80);
@@ -95,8 +94,9 @@ TEST_F(ApplicationTest, QuitAlreadyDownEndsAtTheFirstTestOfTheWait)
 {
     keysBeforeStart({CL_KEY_Q});
     dumpLogAtExit();
-    EXPECT_EXIT(runMain(), ::testing::ExitedWithCode(0),
-                "draw images/other/splash.png 0 0\nflip\ndeinit display\ndeinit png\ndeinit core\n$");
+    EXPECT_EXIT(
+        runMain(), ::testing::ExitedWithCode(0),
+        "draw images/other/splash.png 0 0\nflip\ndeinit display\ndeinit png\ndeinit core\n$");
 }
 
 // A stand-in for xdg-open on PATH writes down what the manual key hands over.
@@ -217,15 +217,17 @@ protected:
     }
     int locations[GRIDY][GRIDX];
     int ground[GRIDY][GRIDX];
-    int explosionPositions[LISTSIZE][2], fireShellPositions[LISTSIZE][2], shellPositions[LISTSIZE][2];
+    int explosionPositions[LISTSIZE][2], fireShellPositions[LISTSIZE][2],
+        shellPositions[LISTSIZE][2];
     int enemyTankPositions[LISTSIZE][2], enemySmartPositions[LISTSIZE][2];
 };
 
 // The order in which a frame draws the kinds of picture.
 int rank(const std::string &line)
 {
-    const char *kinds[] = {"ground/", "other/level", "other/num", "shell/shell", "fire shell",
-                           "tank/tank", "enemy tank/", "enemy smart/", "other/explosion"};
+    const char *kinds[] = {"ground/",     "other/level",  "other/num",
+                           "shell/shell", "fire shell",   "tank/tank",
+                           "enemy tank/", "enemy smart/", "other/explosion"};
     for (int i = 0; i < 9; ++i)
         if (line.find(kinds[i]) != std::string::npos)
             return i;

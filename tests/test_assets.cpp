@@ -9,7 +9,8 @@
 
 namespace {
 
-// Every handle, in the order its picture loads.
+// Every handle, in the order its picture loads, a group of pictures to a line.
+// clang-format off
 CL_Surface **const handles[80] = {
     &ground0, &ground1, &ground2, &ground3, &ground4,
     &explosion0, &explosion1, &explosion2, &explosion3, &win, &lose,
@@ -28,6 +29,7 @@ CL_Surface **const handles[80] = {
     &num1, &num2, &num3, &num4, &num5, &num6, &num7, &num8,
     &num9, &num10, &num11, &num12, &num13, &num14, &num15, &splashscreen,
     &enemySmartUp, &enemySmartDown, &enemySmartLeft, &enemySmartRight};
+// clang-format on
 
 // The picture file of each handle, by the naming rule of the images folder.
 std::vector<std::string> expectedFiles()

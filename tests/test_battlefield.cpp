@@ -141,8 +141,8 @@ TEST_F(LevelBuilding, PlacesTheLevelTableOverWallsObstaclesAndTheStartCell)
     const struct {
         int level, tanks, smarts;
     } table[] = {
-        {1, 1, 0},  {2, 2, 0},  {3, 3, 0},   {4, 5, 0},  {5, 8, 0},  {6, 10, 0},
-        {7, 0, 1},  {8, 2, 1},  {9, 5, 1},   {10, 7, 1}, {11, 0, 2}, {12, 3, 2},
+        {1, 1, 0},  {2, 2, 0},   {3, 3, 0},  {4, 5, 0},  {5, 8, 0},  {6, 10, 0},
+        {7, 0, 1},  {8, 2, 1},   {9, 5, 1},  {10, 7, 1}, {11, 0, 2}, {12, 3, 2},
         {13, 7, 2}, {14, 15, 3}, {15, 0, 5}, {0, 1, 0},  {16, 1, 0}, {-3, 1, 0},
     };
     for (const auto &row : table) {
@@ -278,11 +278,11 @@ TEST_F(Battlefield, FullScanListsEachCodeInReadingOrder)
 {
     // In reading order; the codes of no list sit among them and are listed nowhere.
     const std::vector<Placed> cells = {
-        {3, 2, ENEMYTANK + 2},        {5, 2, OBSTACLE},          {9, 2, SHELL + 3},
-        {1, 4, ENEMYTANKMOVING},      {2, 4, TANK + 1},          {7, 4, ENEMYTANK},
-        {8, 4, FIRESHELL + 2},        {18, 4, ENEMYSMART + 3},   {4, 7, EXPLOSION},
-        {6, 7, TANKMOVING + 3},       {12, 9, ENEMYSMARTMOVING}, {13, 9, SHELL},
-        {14, 9, FIRESHELL},           {1, 13, EXPLOSION},        {18, 13, ENEMYTANKMOVING + 3},
+        {3, 2, ENEMYTANK + 2},   {5, 2, OBSTACLE},          {9, 2, SHELL + 3},
+        {1, 4, ENEMYTANKMOVING}, {2, 4, TANK + 1},          {7, 4, ENEMYTANK},
+        {8, 4, FIRESHELL + 2},   {18, 4, ENEMYSMART + 3},   {4, 7, EXPLOSION},
+        {6, 7, TANKMOVING + 3},  {12, 9, ENEMYSMARTMOVING}, {13, 9, SHELL},
+        {14, 9, FIRESHELL},      {1, 13, EXPLOSION},        {18, 13, ENEMYTANKMOVING + 3},
     };
     put(cells);
     fullScan();
@@ -318,8 +318,13 @@ TEST_F(Battlefield, FullScanListsAFullField)
 
 TEST_F(Battlefield, ShortScanSkipsRowZeroAndColumnZeroAndLeavesTheShellLists)
 {
-    put({{6, 0, ENEMYTANK}, {0, 6, ENEMYSMART}, {19, 3, ENEMYTANK + 1}, {7, 14, EXPLOSION},
-         {4, 5, ENEMYSMART + 2}, {8, 8, SHELL}, {9, 8, FIRESHELL}});
+    put({{6, 0, ENEMYTANK},
+         {0, 6, ENEMYSMART},
+         {19, 3, ENEMYTANK + 1},
+         {7, 14, EXPLOSION},
+         {4, 5, ENEMYSMART + 2},
+         {8, 8, SHELL},
+         {9, 8, FIRESHELL}});
     shortScan();
 
     expectList(enemyTanks, {{19, 3}});
@@ -406,15 +411,21 @@ TEST_F(TurnCommit, SettlesVehiclesClearsExplosionsAndLeavesTheRest)
     const struct {
         int code, after;
     } table[] = {
-        {OBSTACLE, OBSTACLE},   {EMPTY, EMPTY},
-        {TANK, TANK},           {TANK + 3, TANK + 3},
-        {TANKMOVING, TANK},     {TANKMOVING + 3, TANK + 3},
+        {OBSTACLE, OBSTACLE},
+        {EMPTY, EMPTY},
+        {TANK, TANK},
+        {TANK + 3, TANK + 3},
+        {TANKMOVING, TANK},
+        {TANKMOVING + 3, TANK + 3},
         {ENEMYTANK + 1, ENEMYTANK + 1},
-        {ENEMYTANKMOVING, ENEMYTANK}, {ENEMYTANKMOVING + 2, ENEMYTANK + 2},
-        {SHELL, SHELL},         {SHELL + 3, SHELL + 3},
+        {ENEMYTANKMOVING, ENEMYTANK},
+        {ENEMYTANKMOVING + 2, ENEMYTANK + 2},
+        {SHELL, SHELL},
+        {SHELL + 3, SHELL + 3},
         {EXPLOSION, EMPTY},
         {ENEMYSMART + 2, ENEMYSMART + 2},
-        {ENEMYSMARTMOVING + 1, ENEMYSMART + 1}, {ENEMYSMARTMOVING + 3, ENEMYSMART + 3},
+        {ENEMYSMARTMOVING + 1, ENEMYSMART + 1},
+        {ENEMYSMARTMOVING + 3, ENEMYSMART + 3},
     };
     for (const auto &row : table) {
         SCOPED_TRACE("code " + std::to_string(row.code));
@@ -444,7 +455,9 @@ TEST_F(TurnCommit, LaunchedShellReplacesWhateverStandsInTheNextCell)
         SetUp();
         ground[6][8] = occupant == OBSTACLE ? OBSTACLEGROUND : 0;
         // One shell flies into a cell the pass has still to visit, one into a visited cell.
-        commit({{7, 6, FIRESHELL + RIGHT}, {8, 6, occupant}, {10, 9, occupant},
+        commit({{7, 6, FIRESHELL + RIGHT},
+                {8, 6, occupant},
+                {10, 9, occupant},
                 {11, 9, FIRESHELL + LEFT}},
                {{7, 6, EMPTY}, {8, 6, SHELL + RIGHT}, {10, 9, SHELL + LEFT}, {11, 9, EMPTY}});
     }
@@ -459,8 +472,10 @@ TEST_F(TurnCommit, FiringShellOverTerrainTwoLeavesAnObstacle)
 TEST_F(TurnCommit, BorderStopsTheShotFromEachEdge)
 {
     const Placed table[] = {
-        {9, 1, FIRESHELL + UP}, {1, 9, FIRESHELL + LEFT},
-        {9, 13, FIRESHELL + DOWN}, {18, 9, FIRESHELL + RIGHT},
+        {9, 1, FIRESHELL + UP},
+        {1, 9, FIRESHELL + LEFT},
+        {9, 13, FIRESHELL + DOWN},
+        {18, 9, FIRESHELL + RIGHT},
     };
     for (const Placed &shot : table)
         for (int terrain : {0, 3, OBSTACLEGROUND}) {
@@ -479,17 +494,23 @@ TEST_F(TurnCommit, NeighbouringFiringShellsFollowThePassOrder)
         const char *name;
         std::vector<Placed> before, after;
     } table[] = {
-        {"facing in a row", {{6, 6, FIRESHELL + RIGHT}, {7, 6, FIRESHELL + LEFT}},
+        {"facing in a row",
+         {{6, 6, FIRESHELL + RIGHT}, {7, 6, FIRESHELL + LEFT}},
          {{6, 6, EMPTY}, {7, 6, SHELL + RIGHT}}},
-        {"facing in a column", {{6, 6, FIRESHELL + DOWN}, {6, 7, FIRESHELL + UP}},
+        {"facing in a column",
+         {{6, 6, FIRESHELL + DOWN}, {6, 7, FIRESHELL + UP}},
          {{6, 6, EMPTY}, {6, 7, SHELL + DOWN}}},
-        {"one behind the other, rightward", {{6, 6, FIRESHELL + RIGHT}, {7, 6, FIRESHELL + RIGHT}},
+        {"one behind the other, rightward",
+         {{6, 6, FIRESHELL + RIGHT}, {7, 6, FIRESHELL + RIGHT}},
          {{6, 6, EMPTY}, {7, 6, SHELL + RIGHT}}},
-        {"one behind the other, leftward", {{6, 6, FIRESHELL + LEFT}, {7, 6, FIRESHELL + LEFT}},
+        {"one behind the other, leftward",
+         {{6, 6, FIRESHELL + LEFT}, {7, 6, FIRESHELL + LEFT}},
          {{5, 6, SHELL + LEFT}, {6, 6, SHELL + LEFT}, {7, 6, EMPTY}}},
-        {"one behind the other, upward", {{6, 6, FIRESHELL + UP}, {6, 7, FIRESHELL + UP}},
+        {"one behind the other, upward",
+         {{6, 6, FIRESHELL + UP}, {6, 7, FIRESHELL + UP}},
          {{6, 5, SHELL + UP}, {6, 6, SHELL + UP}, {6, 7, EMPTY}}},
-        {"back to back", {{6, 6, FIRESHELL + LEFT}, {7, 6, FIRESHELL + RIGHT}},
+        {"back to back",
+         {{6, 6, FIRESHELL + LEFT}, {7, 6, FIRESHELL + RIGHT}},
          {{5, 6, SHELL + LEFT}, {6, 6, EMPTY}, {7, 6, EMPTY}, {8, 6, SHELL + RIGHT}}},
     };
     for (const auto &row : table) {

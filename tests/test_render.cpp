@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
-#include "application.h"
 #include "render.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(RenderTest, LevelIndicatorShowsTheLabelAndTheNumber)
     const struct {
         int level;
         std::string number;
-    } cases[] = {{1, "num1"}, {7, "num7"}, {14, "num14"}, {15, "num15"},
+    } cases[] = {{1, "num1"},  {7, "num7"},   {14, "num14"}, {15, "num15"},
                  {0, "num15"}, {16, "num15"}, {-1, "num15"}};
     for (const auto &c : cases) {
         fake::reset();
@@ -145,9 +145,11 @@ TEST_F(RenderTest, FiringFlashShowsEachPictureForTwoFramesAndEndsOnTheNextCell)
         fake::reset();
         drawFireShell(6, 5, locations, f);
         std::string file = expected[f].picture == 8
-            ? "shell/shellright.png"
-            : "shell/fire shell right/fireshellright" + std::to_string(expected[f].picture) + ".png";
-        EXPECT_EQ(draws(), std::vector<std::string>{draw(file, expected[f].x, 160)}) << "frame " << f;
+                               ? "shell/shellright.png"
+                               : "shell/fire shell right/fireshellright" +
+                                     std::to_string(expected[f].picture) + ".png";
+        EXPECT_EQ(draws(), std::vector<std::string>{draw(file, expected[f].x, 160)})
+            << "frame " << f;
     }
     for (int f : {-1, -2, 17, 18}) {
         fake::reset();
@@ -160,8 +162,8 @@ TEST_F(RenderTest, FiringFlashUpFromRowOneEndsOverTheBorder)
 {
     locations[1][4] = 21;
     drawFireShell(4, 1, locations, 14);
-    EXPECT_EQ(draws(), std::vector<std::string>{
-                           draw("shell/fire shell up/fireshellup7.png", 128, 0)});
+    EXPECT_EQ(draws(),
+              std::vector<std::string>{draw("shell/fire shell up/fireshellup7.png", 128, 0)});
 }
 
 TEST_F(RenderTest, FiringFlashNeedsAFiringShellInTheCell)

@@ -67,9 +67,9 @@ private:
             WriteFile(inherited, text, size, &done, nullptr);
         if (!console_open() && !tried && AllocConsole()) {
             SetConsoleTitleA(title.c_str());
-            console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+            console =
+                CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         }
         tried = true;  // a failed AllocConsole would fail again for every character
         show(text, size);
@@ -112,9 +112,9 @@ void CL_ConsoleWindow::display_close_message()
         return;
     const char notice[] = "\nKestrow has stopped; press a key to close this window.\n";
     buffer.show(notice, sizeof notice - 1);
-    HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE input =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE)
         return;
     FlushConsoleInputBuffer(input);

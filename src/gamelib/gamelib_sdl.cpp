@@ -23,10 +23,7 @@ bool closed = false;              // the window was closed: the game is asked to
 // Pictures larger than any window the game could open are corrupt files, not pictures.
 constexpr int MAX_PICTURE_SIDE = 8192;
 
-[[noreturn]] void fail(const CL_String &what)
-{
-    throw CL_Error(what + ": " + SDL_GetError());
-}
+[[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
 
 // The library key number of a physical key, or 0 for a key the game never reads.
 int keyNumber(SDL_Scancode code)
@@ -57,9 +54,7 @@ void handle(const SDL_Event &event)
             tapped[key] = true;
         break;
     }
-    case SDL_QUIT:
-        closed = true;
-        break;
+    case SDL_QUIT: closed = true; break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             closed = true;
@@ -158,15 +153,14 @@ void CL_SetupDisplay::deinit()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool allow_resize,
-                               bool)
+void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool allow_resize, bool)
 {
     // Without a GPU the OpenGL-backed window surface costs several times more per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (window != nullptr)
         SDL_DestroyWindow(window);
-    Uint32 flags = (fullscreen ? SDL_WINDOW_FULLSCREEN : 0) |
-                   (allow_resize ? SDL_WINDOW_RESIZABLE : 0);
+    Uint32 flags =
+        (fullscreen ? SDL_WINDOW_FULLSCREEN : 0) | (allow_resize ? SDL_WINDOW_RESIZABLE : 0);
     CL_ClanApplication *app = CL_ClanApplication::app;
     const char *title = app != nullptr ? app->get_title() : "";
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,

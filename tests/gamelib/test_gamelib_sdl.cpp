@@ -45,8 +45,8 @@ std::string png(uint32_t width, uint32_t height, char colorType, const std::stri
     compress(reinterpret_cast<Bytef *>(&packed[0]), &packedSize,
              reinterpret_cast<const Bytef *>(raw.data()), raw.size());
     packed.resize(packedSize);
-    std::string header = bigEndian(width) + bigEndian(height) + '\x08' + colorType +
-                         std::string(3, '\0');
+    std::string header =
+        bigEndian(width) + bigEndian(height) + '\x08' + colorType + std::string(3, '\0');
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
            (plte.empty() ? "" : chunk("PLTE", plte)) + (trns.empty() ? "" : chunk("tRNS", trns)) +
            chunk("IDAT", packed) + chunk("IEND", "");
@@ -217,10 +217,10 @@ TEST_F(SdlBackend, PhysicalKeysReadAsTheLibrarysKeyNumbers)
         SDL_Scancode code;
         int key;
     } cases[] = {
-        {SDL_SCANCODE_A, 1},       {SDL_SCANCODE_C, CL_KEY_C},  {SDL_SCANCODE_P, CL_KEY_P},
-        {SDL_SCANCODE_X, CL_KEY_X}, {SDL_SCANCODE_Z, 26},        {SDL_SCANCODE_ESCAPE, 49},
-        {SDL_SCANCODE_LEFT, 50},   {SDL_SCANCODE_RIGHT, 51},    {SDL_SCANCODE_UP, 52},
-        {SDL_SCANCODE_DOWN, 53},   {SDL_SCANCODE_SPACE, 62},
+        {SDL_SCANCODE_A, 1},        {SDL_SCANCODE_C, CL_KEY_C}, {SDL_SCANCODE_P, CL_KEY_P},
+        {SDL_SCANCODE_X, CL_KEY_X}, {SDL_SCANCODE_Z, 26},       {SDL_SCANCODE_ESCAPE, 49},
+        {SDL_SCANCODE_LEFT, 50},    {SDL_SCANCODE_RIGHT, 51},   {SDL_SCANCODE_UP, 52},
+        {SDL_SCANCODE_DOWN, 53},    {SDL_SCANCODE_SPACE, 62},
     };
     for (const Case &c : cases) {
         press(c.code, SDL_KEYDOWN);

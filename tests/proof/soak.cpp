@@ -34,12 +34,12 @@ Stats stats;
 
 // Where the game stands as of the last checked turn.
 struct Tracker {
-    int level = 0;             // the level being played, as the soak expects it
-    bool levelStarts = true;   // the next turn checked is the first of a level
-    bool gameOver = false;     // the next pump is the one that closes the game
-    long scriptEnd = 0;        // the pump from which Escape is held
-    int tanks = 0, smarts = 0; // enemies of each kind at the last check
-    bool playerRunOver = false; // a launched shell replaced the player's tank in this level
+    int level = 0;               // the level being played, as the soak expects it
+    bool levelStarts = true;     // the next turn checked is the first of a level
+    bool gameOver = false;       // the next pump is the one that closes the game
+    long scriptEnd = 0;          // the pump from which Escape is held
+    int tanks = 0, smarts = 0;   // enemies of each kind at the last check
+    bool playerRunOver = false;  // a launched shell replaced the player's tank in this level
 };
 Tracker tracker;
 
@@ -152,8 +152,8 @@ void checkCommitted(const Census &before)
         fail("the commit added a vehicle", 0, 0);
     if (after.players < before.players)
         tracker.playerRunOver = true;
-    stats.runOver += before.players + before.tanks + before.smarts - after.players - after.tanks -
-                     after.smarts;
+    stats.runOver +=
+        before.players + before.tanks + before.smarts - after.players - after.tanks - after.smarts;
     if (after.tanks + after.smarts == 0)
         return;
     determinePositions(committed, ground, rescanned[0], rescanned[1], rescanned[2], rescanned[3],
@@ -181,8 +181,8 @@ void countLevel(const Census &census)
     tracker.levelStarts = true;
     // A loss sets the level to 15, so on level 15 only the missing tank tells, unless a
     // launched shell had replaced it earlier: then no shot can reach it and the level is won.
-    bool lost = tracker.level == LEVELS ? census.players == 0 && !tracker.playerRunOver
-                                        : level == LEVELS;
+    bool lost =
+        tracker.level == LEVELS ? census.players == 0 && !tracker.playerRunOver : level == LEVELS;
     if (lost) {
         if (census.players != 0)
             fail("level lost with the player's tank still there", tankPositionX, tankPositionY);
@@ -230,8 +230,8 @@ std::vector<std::set<int>> randomKeys(std::mt19937 &random)
         int key;
         double chance;
     } table[] = {
-        {CL_KEY_LEFT, 0.3}, {CL_KEY_UP, 0.3}, {CL_KEY_RIGHT, 0.3}, {CL_KEY_DOWN, 0.3},
-        {CL_KEY_SPACE, 0.5}, {CL_KEY_Z, 0.1}, {CL_KEY_X, 0.1},
+        {CL_KEY_LEFT, 0.3},  {CL_KEY_UP, 0.3}, {CL_KEY_RIGHT, 0.3}, {CL_KEY_DOWN, 0.3},
+        {CL_KEY_SPACE, 0.5}, {CL_KEY_Z, 0.1},  {CL_KEY_X, 0.1},
     };
     std::uniform_real_distribution<double> coin(0.0, 1.0);
     std::vector<std::set<int>> script(SCRIPTTURNS);

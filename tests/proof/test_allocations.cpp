@@ -120,8 +120,8 @@ void recordPump(long)
 // nothing during it.
 std::vector<std::set<int>> randomKeys(unsigned seed, int turns)
 {
-    static const int keys[] = {CL_KEY_LEFT, CL_KEY_UP,  CL_KEY_RIGHT, CL_KEY_DOWN,
-                               CL_KEY_SPACE, CL_KEY_Z, CL_KEY_X};
+    static const int keys[] = {CL_KEY_LEFT,  CL_KEY_UP, CL_KEY_RIGHT, CL_KEY_DOWN,
+                               CL_KEY_SPACE, CL_KEY_Z,  CL_KEY_X};
     std::mt19937 random(seed);
     std::vector<std::set<int>> script(turns);
     for (std::set<int> &turn : script)
