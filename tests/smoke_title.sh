@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing
-# Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window
+# smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing,
+# and no display at all
+# Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window|
+#                       no-display|dead-display
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -22,9 +24,35 @@ expect_title()
     expect_window_picture "$window" "$source_dir/images/other/splash.png" "$shots/$case_name.png" 5
 }
 
-start_xvfb
+# expect_no_display -- the game, started where no window system answers, must say so and end.
+expect_no_display()
+{
+    run_game "$source_dir" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
+    wait_game 30
+    [ "$status" -eq 255 ] || fail "with no display the game ended with status $status, not 255"
+    grep -q '^Exception caught: Cannot open the display: ' "$scratch/out.txt" ||
+        fail "no line \"Exception caught: Cannot open the display: \""
+}
 
 case "$case_name" in
+no-display|dead-display) ;;
+*) start_xvfb ;;
+esac
+
+case "$case_name" in
+no-display)
+    unset DISPLAY
+    expect_no_display
+    ;;
+dead-display)
+    # A display number no X server listens on.
+    for number in $(seq 200 299); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
+    done
+    export DISPLAY=":$number"
+    expect_no_display
+    grep -qF "\":$number\"" "$scratch/out.txt" || fail "the error line does not name :$number"
+    ;;
 title)
     run_game "$source_dir" "$game"
     find_window
@@ -62,7 +90,7 @@ close-window)
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected title, missing-picture or close-window"
+    fail "unknown case; expected title, missing-picture, close-window, no-display or dead-display"
     ;;
 esac
 echo "ok ($case_name)"

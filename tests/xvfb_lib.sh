@@ -11,7 +11,8 @@ game_pid=""
 cleanup()
 {
     declare -F before_cleanup >/dev/null && before_cleanup
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    # A game stuck where it reads no events ignores SIGTERM.
+    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$scratch"
 }

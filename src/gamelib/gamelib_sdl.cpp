@@ -23,7 +23,33 @@ bool closed = false;              // the window was closed: the game is asked to
 // Pictures larger than any window the game could open are corrupt files, not pictures.
 constexpr int MAX_PICTURE_SIDE = 8192;
 
+// The video drivers that show the player a window. SDL would otherwise fall back to an off-screen
+// driver when no display answers, and the game would run on where nobody can see it.
+#ifdef _WIN32
+constexpr const char *WINDOW_DRIVERS = "windows";
+#else
+constexpr const char *WINDOW_DRIVERS = "x11,wayland";
+#endif
+
 [[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
+
+CL_String describeVariable(const char *name)
+{
+    const char *value = SDL_getenv(name);
+    return CL_String(name) +
+           (value != nullptr ? " is \"" + CL_String(value) + "\"" : " is not set");
+}
+
+// What a player can check when no window system answered: where the drivers looked.
+CL_String noDisplayReason()
+{
+#ifdef _WIN32
+    return SDL_GetError();
+#else
+    return "no X11 or Wayland display answers (" + describeVariable("DISPLAY") + ", " +
+           describeVariable("WAYLAND_DISPLAY") + ")";
+#endif
+}
 
 // The library key number of a physical key, or 0 for a key the game never reads.
 int keyNumber(SDL_Scancode code)
@@ -141,8 +167,15 @@ void CL_SetupPNG::deinit() { IMG_Quit(); }
 
 void CL_SetupDisplay::init(bool)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // A driver the user or a test names (SDL_VIDEODRIVER) is taken as it stands.
+    bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (!chosen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, WINDOW_DRIVERS);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!chosen)
+            throw CL_Error("Cannot open the display: " + noDisplayReason());
         fail("Cannot open the display");
+    }
 }
 
 void CL_SetupDisplay::deinit()
