@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "application.h"
 #include "assets.h"
+#include "gamestate.h"
 #include "render.h"
 
 namespace {

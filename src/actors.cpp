@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "application.h"
 #include "assets.h"
+#include "gamestate.h"
 #include "render.h"
 
 static constexpr int FRAMES = 16;    // frames of the banner sequence

@@ -6,6 +6,8 @@
 
 #include "actors.h"
 #include "assets.h"
+#include "gamelib/gamelib.h"
+#include "gamestate.h"
 #include "render.h"
 
 int tankPositionX = 5;
@@ -18,6 +20,13 @@ static constexpr int LASTLEVEL = 15;
 static constexpr int FRAMES = 16;  // animation frames per turn
 static constexpr int STARTX = 5;   // the player's start cell
 static constexpr int STARTY = 5;
+
+// The program's application object; the layer's process entry finds it when it registers.
+class GAMEApp : public CL_ClanApplication {
+public:
+    int main(int argc, char **argv) override;
+    const char *get_title() override;
+};
 
 GAMEApp app;
 

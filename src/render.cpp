@@ -1,8 +1,8 @@
 // render.cpp -- the draw operations: terrain, level indicator, sprites, flashes and explosions
 #include "render.h"
 
-#include "application.h"
 #include "assets.h"
+#include "gamestate.h"
 
 // Terrain value to picture; values 4 to 9 share ground4.
 static CL_Surface *groundPicture(int value)

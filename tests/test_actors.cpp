@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "actors.h"
-#include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamestate.h"
 
 namespace {
 

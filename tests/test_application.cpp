@@ -13,6 +13,8 @@
 #include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamelib/gamelib.h"
+#include "gamestate.h"
 
 namespace {
 

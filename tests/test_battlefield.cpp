@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "application.h"
 #include "assets.h"
 #include "battlefield.h"
 #include "fake_gamelib.h"
+#include "gamestate.h"
 
 namespace {
 

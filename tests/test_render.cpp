@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamestate.h"
 #include "render.h"
 
 namespace {

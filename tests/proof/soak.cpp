@@ -11,6 +11,7 @@
 #include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamestate.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamestate.h"
 
 extern "C" {
 void *__libc_malloc(size_t size);
