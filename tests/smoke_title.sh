@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing,
-# and no display at all
+# the manual's viewer, and no display at all
 # Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window|
-#                       no-display|dead-display
+#                       manual-viewer|no-viewer|no-display|dead-display
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -22,6 +22,32 @@ expect_title()
 {
     mkdir -p "$shots"
     expect_window_picture "$window" "$source_dir/images/other/splash.png" "$shots/$case_name.png" 5
+}
+
+# expect_play_after_manual -- C hands the manual over; P must then start a game at once.
+expect_play_after_manual()
+{
+    find_window
+    expect_title
+    xdotool key --window "$window" c
+    [ -z "${viewer_started:-}" ] || {
+        for _ in $(seq 100); do
+            [ -s "$viewer_started" ] && break
+            sleep 0.1
+        done
+        [ -s "$viewer_started" ] || fail "C did not start xdg-open with man.html within 10 s"
+    }
+    xdotool key --window "$window" p
+    for _ in $(seq 100); do
+        window_matches_picture "$window" "$source_dir/images/other/splash.png" \
+            "$shots/$case_name.png" || break
+        sleep 0.1
+    done
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -gt 16 ] ||
+        fail "P after C did not start a game within 10 s (compare: $differing)"
+    close_window "$window"
+    wait_game 10
+    [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
 }
 
 # expect_no_display -- the game, started where no window system answers, must say so and end.
@@ -81,6 +107,29 @@ missing-picture)
     grep -q '^Exception caught: .*images/other/win\.png' "$scratch/out.txt" ||
         fail "no line \"Exception caught: \" naming images/other/win.png"
     ;;
+manual-viewer)
+    # An xdg-open that, like one without a desktop, waits until its viewer is closed.
+    mkdir "$scratch/bin"
+    viewer_started="$scratch/viewer.pid"
+    cat >"$scratch/bin/xdg-open" <<END
+#!/bin/sh
+[ "\$1" = man.html ] && [ -f man.html ] && echo \$\$ >"$viewer_started"
+exec sleep 300
+END
+    chmod +x "$scratch/bin/xdg-open"
+    before_cleanup() { [ -s "$viewer_started" ] && kill "$(cat "$viewer_started")" 2>/dev/null; }
+    run_game "$source_dir" env PATH="$scratch/bin:$PATH" "$game"
+    expect_play_after_manual
+    kill -0 "$(cat "$viewer_started")" 2>/dev/null || fail "the viewer ended with the game"
+    ;;
+no-viewer)
+    # Nothing on PATH but the command that detaches the viewer.
+    mkdir "$scratch/bin"
+    ln -s "$(command -v setsid)" "$scratch/bin/setsid"
+    run_game "$source_dir" env PATH="$scratch/bin" "$game"
+    expect_play_after_manual
+    grep -q 'xdg-open' "$scratch/out.txt" || fail "no error about the missing xdg-open"
+    ;;
 close-window)
     run_game "$source_dir" "$game"
     find_window
@@ -90,7 +139,8 @@ close-window)
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected title, missing-picture, close-window, no-display or dead-display"
+    fail "unknown case; expected title, missing-picture, close-window, manual-viewer, no-viewer," \
+        "no-display or dead-display"
     ;;
 esac
 echo "ok ($case_name)"
