@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 480;
-constexpr size_t FRAMEBYTES = size_t(WIDTH) * HEIGHT * 4;
-constexpr int FRAMES = 16;
+constexpr size_t FRAMEBYTES = size_t(SCREENWIDTH) * SCREENHEIGHT * 4;
 
 int locations[GRIDY][GRIDX];
 int ground[GRIDY][GRIDX];
@@ -142,7 +139,7 @@ int main(int argc, char **argv)
         CL_SetupCore::init(false);
         CL_SetupPNG::init(false);
         CL_SetupDisplay::init(false);
-        CL_Display::set_videomode(WIDTH, HEIGHT, 24, false, false, true);
+        CL_Display::set_videomode(SCREENWIDTH, SCREENHEIGHT, 24, false, false, true);
         load_images();
     } catch (CL_Error &err) {
         std::fprintf(stderr, "Exception caught: %s\n", err.message.c_str());

@@ -7,11 +7,9 @@
 #include "gamestate.h"
 #include "render.h"
 
-static constexpr int FRAMES = 16;    // frames of the banner sequence
 static constexpr int BANNERX = 288;  // pixel of the banner's top-left corner
 static constexpr int BANNERY = 192;
 static constexpr int SEQUENCEPACE = 30;  // the banner pauses are this many times `speed`
-static constexpr int SLOWEST = 20;       // the largest `speed`; Z and X step it by 2
 
 // The direction offset of a letter, or -1 for any other character.
 static int directionOf(char letter)
@@ -76,28 +74,40 @@ void tankUpdate(Grid locations, Grid ground, PositionList enemyTankPositions,
     }
 }
 
-// Enemy tank moves by draw: 1, 2 up; 3 down; 4, 5 left; 6 right. 7 and 8 fire.
-static const int ENEMYTANKMOVES[7] = {-1, UP, UP, DOWN, LEFT, LEFT, RIGHT};
+// What an enemy tank does with each of its draws: 1 and 2 step up, 3 down, 4 and 5 left, 6 right,
+// 7 and 8 fire, and every other draw leaves it where it is.
+constexpr int STAY = -1;
+constexpr int FIRE = -2;
+constexpr int ENEMYTANKDRAWS = 20;
+static const int ENEMYTANKACTIONS[ENEMYTANKDRAWS] = {
+    STAY, UP,   UP,   DOWN, LEFT, LEFT, RIGHT, FIRE, FIRE, STAY,
+    STAY, STAY, STAY, STAY, STAY, STAY, STAY,  STAY, STAY, STAY,
+};
+
+// A smart enemy acts in one turn out of three: when its draw, divided first by 50, is a multiple
+// of 3.
+constexpr int SMARTDIVISOR = 50;
+constexpr int SMARTTURNS = 3;
 
 void enemyTankUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
                      PositionList explosionPositions, PositionList enemySmartPositions)
 {
-    int r = rand() % 20;
+    int action = ENEMYTANKACTIONS[rand() % ENEMYTANKDRAWS];
     // The draw is made even for a tank destroyed earlier in this turn, so that the random
     // sequence does not depend on hits; such a tank then does nothing.
     if (!isEnemyTank(locations[y][x]))
         return;
-    if (r >= 1 && r <= 6)
-        moveStep(locations, ENEMYTANK, ENEMYTANKMOVES[r], x, y);
-    else if (r == 7 || r == 8)
+    if (action == FIRE)
         fireShell(x, y, locations, ground, enemyTankPositions, explosionPositions,
                   enemySmartPositions);
+    else if (action != STAY)
+        moveStep(locations, ENEMYTANK, action, x, y);
 }
 
 void enemySmartUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
                       PositionList explosionPositions, PositionList enemySmartPositions)
 {
-    bool active = (rand() / 50) % 3 == 0;
+    bool active = (rand() / SMARTDIVISOR) % SMARTTURNS == 0;
     // As with enemy tanks, the draw is made even for a smart enemy destroyed earlier in this
     // turn, which then does nothing.
     if (!active || !isEnemySmart(locations[y][x]))
@@ -201,8 +211,9 @@ void drawWinLose(Grid locations, Grid ground, char outcome, PositionList enemyTa
         drawBackground(ground);
         drawLevel();
         if (outcome == 'w') {
-            // Frame 16 settles a tank that moved this turn in its cell: the winner does not slide.
-            drawTank(locations, FRAMES);
+            // The settled frame shows a tank that moved this turn in its cell: the winner does not
+            // slide.
+            drawTank(locations, SETTLEDFRAME);
         } else {
             for (int n = 0; enemyTankPositions[n][0] != 0; ++n)
                 drawEnemyTank(enemyTankPositions[n][0], enemyTankPositions[n][1], locations, i);
@@ -217,6 +228,6 @@ void drawWinLose(Grid locations, Grid ground, char outcome, PositionList enemyTa
     }
     CL_System::sleep(speed * SEQUENCEPACE);
     if (outcome == 'l')
-        level = 15;  // the level loop's next step makes it 16, which ends the game
+        level = LASTLEVEL;  // the level loop's next step takes it past the last, ending the game
     nextLevel = 1;
 }

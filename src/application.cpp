@@ -10,16 +10,11 @@
 #include "gamestate.h"
 #include "render.h"
 
-int tankPositionX = 5;
-int tankPositionY = 5;
+int tankPositionX = STARTX;
+int tankPositionY = STARTY;
 int level = 7;  // the first game after start-up begins at level 7, every later one at level 1
 int nextLevel = 0;
 int speed = 6;
-
-static constexpr int LASTLEVEL = 15;
-static constexpr int FRAMES = 16;  // animation frames per turn
-static constexpr int STARTX = 5;   // the player's start cell
-static constexpr int STARTY = 5;
 
 // The program's application object; the layer's process entry finds it when it registers.
 class GAMEApp : public CL_ClanApplication {
@@ -120,7 +115,7 @@ int GAMEApp::main(int, char **)
         CL_SetupCore::init(false);
         CL_SetupPNG::init(false);
         CL_SetupDisplay::init(false);
-        CL_Display::set_videomode(640, 480, 24, false, false, true);
+        CL_Display::set_videomode(SCREENWIDTH, SCREENHEIGHT, 24, false, false, true);
         load_images();
 
         // The battlefield: one set for the whole run, lent to every game.

@@ -5,18 +5,21 @@
 #include <ctime>
 
 #include "actors.h"
+#include "gamestate.h"
 
 // Enemy tanks and smart enemies placed on levels 2 to 15; every other level places one enemy tank.
-static const int LEVELTABLE[14][2] = {
+constexpr int FIRSTTABLELEVEL = 2;
+static const int LEVELTABLE[LASTLEVEL - FIRSTTABLELEVEL + 1][2] = {
     {2, 0}, {3, 0}, {5, 0}, {8, 0}, {10, 0}, {0, 1},  {2, 1},
     {5, 1}, {7, 1}, {0, 2}, {3, 2}, {7, 2},  {15, 3}, {0, 5},
 };
-constexpr int FIRSTTABLELEVEL = 2;
-constexpr int LASTTABLELEVEL = 15;
 
-// The player's tank starts every level here, facing right.
-constexpr int STARTX = 5;
-constexpr int STARTY = 5;
+// The two bands placeEnemies takes turns at, the bottom one first: rows 9 to 13 across columns
+// 1 to 18, and rows 1 to 13 in columns 12 to 18. Both keep clear of the start cell.
+struct Band {
+    int rows, firstRow, columns, firstColumn;
+};
+static const Band BANDS[2] = {{5, 9, 18, 1}, {13, 1, 7, 12}};
 
 static void seedWithTime() { srand(static_cast<unsigned>(time(nullptr))); }
 
@@ -25,7 +28,7 @@ void randomGenerate(Grid ground)
     seedWithTime();
     for (int y = 0; y < GRIDY; ++y)
         for (int x = 0; x < GRIDX; ++x)
-            ground[y][x] = rand() % 10;
+            ground[y][x] = rand() % TERRAINVALUES;
 }
 
 void setLocations(Grid locations, Grid ground, int level)
@@ -42,11 +45,11 @@ void setLocations(Grid locations, Grid ground, int level)
             if (ground[y][x] == OBSTACLEGROUND)
                 locations[y][x] = OBSTACLE;
     // After the obstacles, so that the start cell is open even over drawn terrain 2.
-    ground[STARTY][STARTX] = 0;
+    ground[STARTY][STARTX] = OPENGROUND;
     locations[STARTY][STARTX] = TANK + RIGHT;
 
     int tanks = 1, smarts = 0;
-    if (level >= FIRSTTABLELEVEL && level <= LASTTABLELEVEL) {
+    if (level >= FIRSTTABLELEVEL && level <= LASTLEVEL) {
         tanks = LEVELTABLE[level - FIRSTTABLELEVEL][0];
         smarts = LEVELTABLE[level - FIRSTTABLELEVEL][1];
     }
@@ -59,19 +62,12 @@ void setLocations(Grid locations, Grid ground, int level)
 // enemy included, so a level may start with fewer enemies than its table row gives.
 void placeEnemies(Grid locations, Grid ground, int count, int base)
 {
-    bool bottomBand = true;
     for (int i = 0; i < count; ++i) {
-        int x, y;
-        if (bottomBand) {
-            y = rand() % 5 + 9;
-            x = rand() % 18 + 1;
-        } else {
-            y = rand() % 13 + 1;
-            x = rand() % 7 + 12;
-        }
-        locations[y][x] = base + rand() % 4;
-        ground[y][x] = 0;
-        bottomBand = !bottomBand;
+        const Band &band = BANDS[i % 2];
+        int y = rand() % band.rows + band.firstRow;
+        int x = rand() % band.columns + band.firstColumn;
+        locations[y][x] = base + rand() % 4;  // a facing
+        ground[y][x] = OPENGROUND;
     }
 }
 

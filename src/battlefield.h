@@ -30,8 +30,14 @@ constexpr int DX[4] = {0, -1, 0, 1};
 constexpr int DY[4] = {-1, 0, 1, 0};
 constexpr char LETTERS[4] = {'u', 'l', 'd', 'r'};
 
-// Terrain value that marks an obstacle.
+// Terrain values run from 0 to TERRAINVALUES - 1; 2 marks an obstacle, 0 is open ground.
+constexpr int TERRAINVALUES = 10;
 constexpr int OBSTACLEGROUND = 2;
+constexpr int OPENGROUND = 0;
+
+// The player's tank starts every level here, facing right.
+constexpr int STARTX = 5;
+constexpr int STARTY = 5;
 
 // A position list holds (x, y) entries ended by an entry whose x is 0. It has room for every
 // interior cell and the end marker, so a scan never has to drop an object.

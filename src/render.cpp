@@ -4,7 +4,7 @@
 #include "assets.h"
 #include "gamestate.h"
 
-// Terrain value to picture; values 4 to 9 share ground4.
+// Terrain value to picture; values 4 and above share ground4.
 static CL_Surface *groundPicture(int value)
 {
     switch (value) {
@@ -12,7 +12,7 @@ static CL_Surface *groundPicture(int value)
     case 1: return ground1;
     case 2: return ground2;
     case 3: return ground3;
-    default: return value >= 4 && value <= 9 ? ground4 : nullptr;
+    default: return value >= 4 && value < TERRAINVALUES ? ground4 : nullptr;
     }
 }
 
@@ -27,18 +27,22 @@ void drawBackground(Grid ground)
         }
 }
 
+// The level number sits right of the label, which is this wide.
+constexpr int LABELWIDTH = 64;
+
 void drawLevel()
 {
-    CL_Surface *const numbers[] = {num1, num2, num3,  num4,  num5,  num6,  num7,
-                                   num8, num9, num10, num11, num12, num13, num14};
+    CL_Surface *const numbers[LASTLEVEL] = {num1, num2,  num3,  num4,  num5,  num6,  num7, num8,
+                                            num9, num10, num11, num12, num13, num14, num15};
     levelNum->put_screen(0, 0, 0, nullptr);
-    CL_Surface *number = level >= 1 && level <= 14 ? numbers[level - 1] : num15;
-    number->put_screen(64, 0, 0, nullptr);
+    // A level outside the game's range, never seen in play, shows the last number.
+    int shown = level >= 1 && level <= LASTLEVEL ? level : LASTLEVEL;
+    numbers[shown - 1]->put_screen(LABELWIDTH, 0, 0, nullptr);
 }
 
 // Draws the vehicle or shell in (x, y) if its code belongs to the group starting at resting
-// (still) or moving (sliding in from the cell behind, 2 pixels a frame); resting -1 has no still
-// code.
+// (still) or moving (sliding in from the cell behind, SLIDESTEP pixels a frame); resting -1 has
+// no still code.
 static void drawSprite(int x, int y, int code, int resting, int moving,
                        CL_Surface *const pictures[4], int frame)
 {
@@ -47,7 +51,7 @@ static void drawSprite(int x, int y, int code, int resting, int moving,
     int direction;
     if (inGroup(code, moving)) {
         direction = code - moving;
-        int behind = PIXELS - 2 * frame;  // how far the picture still lags behind its cell
+        int behind = PIXELS - SLIDESTEP * frame;  // how far the picture still lags behind its cell
         px -= DX[direction] * behind;
         py -= DY[direction] * behind;
     } else if (resting >= 0 && inGroup(code, resting)) {
@@ -97,28 +101,34 @@ void drawFireShell(int x, int y, Grid locations, int frame)
          fireShellRight5, fireShellRight6, fireShellRight7}};
     CL_Surface *const shells[4] = {shellUp, shellLeft, shellDown, shellRight};
 
-    // Each flash picture shows for two frames: even indices up to 15 join the odd one after them.
-    int n = frame % 2 == 0 && frame <= 15 ? frame + 1 : frame;
+    // The flash picture of each frame, two frames each, and the shell itself in the settled frame.
+    // From FLASHAHEAD on they show on the next cell, where the shell goes.
+    constexpr int SHELLPICTURE = 8;
+    constexpr int FLASHAHEAD = 12;
+    static const int flash[FRAMES + 1] = {0, 0, 1, 1, 2, 2, 3, 3,           4,
+                                          4, 5, 5, 6, 6, 7, 7, SHELLPICTURE};
+
     int code = locations[y][x];
-    if (!inGroup(code, FIRESHELL) || n < 1 || n > 16)
+    if (!inGroup(code, FIRESHELL) || frame < 0 || frame > FRAMES)
         return;
     int direction = code - FIRESHELL;
     int px = x * PIXELS;
     int py = y * PIXELS;
-    if (n >= 13) {  // the last pictures and the shell show on the next cell, where the shell goes
+    if (frame >= FLASHAHEAD) {
         px += DX[direction] * PIXELS;
         py += DY[direction] * PIXELS;
     }
-    CL_Surface *picture = n == 16 ? shells[direction] : flashes[direction][(n - 1) / 2];
+    int n = flash[frame];
+    CL_Surface *picture = n == SHELLPICTURE ? shells[direction] : flashes[direction][n];
     picture->put_screen(px, py, 0, nullptr);
 }
 
 void drawExplosion(int x, int y, int frame)
 {
     // Grows through four pictures and shrinks back, two frames each, the largest for four.
-    static const int stage[16] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 1, 1, 0, 0};
+    static const int stage[FRAMES] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 1, 1, 0, 0};
     CL_Surface *const pictures[4] = {explosion0, explosion1, explosion2, explosion3};
-    if (frame < 0 || frame > 15)
+    if (frame < 0 || frame >= FRAMES)
         return;
     pictures[stage[frame]]->put_screen(x * PIXELS, y * PIXELS, 0, nullptr);
 }

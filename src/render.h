@@ -3,6 +3,13 @@
 
 #include "battlefield.h"
 
+constexpr int SCREENWIDTH = GRIDX * PIXELS;  // the window shows the whole grid
+constexpr int SCREENHEIGHT = GRIDY * PIXELS;
+constexpr int FRAMES = 16;    // animation frames of a turn, and of the end-of-level banner
+constexpr int SLIDESTEP = 2;  // pixels a sliding sprite moves per frame
+// The frame at which a sliding sprite has reached its cell, one past a turn's last frame.
+constexpr int SETTLEDFRAME = PIXELS / SLIDESTEP;
+
 void drawBackground(Grid ground);
 void drawLevel();
 void drawTank(Grid locations, int frame);
