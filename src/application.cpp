@@ -25,6 +25,7 @@ public:
 
 GAMEApp app;
 
+// The window caption the game has always had; it is meant not to be the game's name.
 const char *GAMEApp::get_title() { return "Brattle application"; }
 
 static bool keyDown(int key) { return CL_Keyboard::get_keycode(key); }

@@ -137,6 +137,7 @@ void load_images()
     shellDown = load("images/shell/shelldown.png");
     shellLeft = load("images/shell/shellleft.png");
     shellRight = load("images/shell/shellright.png");
+    // The smoke pictures are never drawn, yet loaded like the rest: a missing one stops start-up.
     smokeUp = load("images/shell/smokeup.png");
     smokeDown = load("images/shell/smokedown.png");
     smokeLeft = load("images/shell/smokeleft.png");

@@ -53,6 +53,8 @@ void setLocations(Grid locations, Grid ground, int level)
         tanks = LEVELTABLE[level - FIRSTTABLELEVEL][0];
         smarts = LEVELTABLE[level - FIRSTTABLELEVEL][1];
     }
+    // Seeded again on purpose: within the same second as the terrain's seeding, the placement
+    // repeats the terrain's first draws.
     seedWithTime();
     placeEnemies(locations, ground, tanks, ENEMYTANK);
     placeEnemies(locations, ground, smarts, ENEMYSMART);
@@ -120,6 +122,8 @@ void determinePositions(Grid locations, Grid, PositionList enemyTankPositions,
                         PositionList explosionPositions, PositionList enemySmartPositions)
 {
     int tanks = 0, explosions = 0, smarts = 0;
+    // Rows 1 to 14 and columns 1 to 19, the bottom row and right column of the border included
+    // and the top ones left out: meant, as no enemy or explosion ever stands on the border.
     for (int y = 1; y < GRIDY; ++y)
         for (int x = 1; x < GRIDX; ++x) {
             int c = locations[y][x];
@@ -143,7 +147,7 @@ static void launch(int x, int y, Grid locations, Grid ground)
     int direction = c - FIRESHELL;
     int nextX = x + DX[direction], nextY = y + DY[direction];
     if (locations[nextY][nextX] != BORDER)
-        locations[nextY][nextX] = c - MOVING;
+        locations[nextY][nextX] = c - MOVING;  // a firing shell's code less MOVING is its shell
     locations[y][x] = ground[y][x] == OBSTACLEGROUND ? OBSTACLE : EMPTY;
 }
 
