@@ -3,12 +3,10 @@
 
 #include <cstdlib>
 
-#include "assets.h"
+#include "gamelib/gamelib.h"
 #include "gamestate.h"
 #include "render.h"
 
-static constexpr int BANNERX = 288;  // pixel of the banner's top-left corner
-static constexpr int BANNERY = 192;
 static constexpr int SEQUENCEPACE = 30;  // the banner pauses are this many times `speed`
 
 // The direction offset of a letter, or -1 for any other character.
@@ -215,18 +213,13 @@ void drawWinLose(Grid locations, Grid ground, char outcome, PositionList enemyTa
             // slide.
             drawTank(locations, SETTLEDFRAME);
         } else {
-            for (int n = 0; enemyTankPositions[n][0] != 0; ++n)
-                drawEnemyTank(enemyTankPositions[n][0], enemyTankPositions[n][1], locations, i);
-            for (int n = 0; enemySmartPositions[n][0] != 0; ++n)
-                drawEnemySmart(enemySmartPositions[n][0], enemySmartPositions[n][1], locations, i);
+            drawEnemies(i, locations, enemyTankPositions, enemySmartPositions);
         }
-        for (int n = 0; explosionPositions[n][0] != 0; ++n)
-            drawExplosion(explosionPositions[n][0], explosionPositions[n][1], i);
-        (outcome == 'w' ? win : lose)->put_screen(BANNERX, BANNERY, 0, nullptr);
-        CL_Display::flip_display(false);
-        CL_System::sleep(speed * SEQUENCEPACE);
+        drawExplosions(i, explosionPositions);
+        drawBanner(outcome);
+        showFrame(speed * SEQUENCEPACE);
     }
-    CL_System::sleep(speed * SEQUENCEPACE);
+    holdFrame(speed * SEQUENCEPACE);
     if (outcome == 'l')
         level = LASTLEVEL;  // the level loop's next step takes it past the last, ending the game
     nextLevel = 1;

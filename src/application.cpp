@@ -62,8 +62,7 @@ static void playTurn(Grid locations, Grid ground, PositionList enemyTankPosition
     for (int f = 0; f < FRAMES; ++f) {
         drawFrame(f, locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
                   explosionPositions, enemySmartPositions);
-        CL_Display::flip_display(false);
-        CL_System::sleep(speed);
+        showFrame(speed);
     }
     // Keys change only here, so everything in the next turn reads the same key states.
     CL_System::keep_alive();

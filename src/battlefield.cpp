@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "actors.h"
+#include "actors.h"  // drawWinLose: the full scan ends the level once no enemy is left
 #include "gamestate.h"
 
 // Enemy tanks and smart enemies placed on levels 2 to 15; every other level places one enemy tank.

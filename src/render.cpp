@@ -133,6 +133,37 @@ void drawExplosion(int x, int y, int frame)
     pictures[stage[frame]]->put_screen(x * PIXELS, y * PIXELS, 0, nullptr);
 }
 
+void drawEnemies(int f, Grid locations, PositionList enemyTankPositions,
+                 PositionList enemySmartPositions)
+{
+    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
+        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
+    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
+        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
+}
+
+void drawExplosions(int f, PositionList explosionPositions)
+{
+    for (int i = 0; explosionPositions[i][0] != 0; ++i)
+        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+}
+
+constexpr int BANNERX = 288;  // pixel of the banner's top-left corner
+constexpr int BANNERY = 192;
+
+void drawBanner(char outcome)
+{
+    (outcome == 'w' ? win : lose)->put_screen(BANNERX, BANNERY, 0, nullptr);
+}
+
+void showFrame(int millis)
+{
+    CL_Display::flip_display(false);
+    CL_System::sleep(millis);
+}
+
+void holdFrame(int millis) { CL_System::sleep(millis); }
+
 void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositions,
                PositionList shellPositions, PositionList fireShellPositions,
                PositionList explosionPositions, PositionList enemySmartPositions)
@@ -144,10 +175,6 @@ void drawFrame(int f, Grid locations, Grid ground, PositionList enemyTankPositio
     for (int i = 0; fireShellPositions[i][0] != 0; ++i)
         drawFireShell(fireShellPositions[i][0], fireShellPositions[i][1], locations, f);
     drawTank(locations, f);
-    for (int i = 0; enemyTankPositions[i][0] != 0; ++i)
-        drawEnemyTank(enemyTankPositions[i][0], enemyTankPositions[i][1], locations, f);
-    for (int i = 0; enemySmartPositions[i][0] != 0; ++i)
-        drawEnemySmart(enemySmartPositions[i][0], enemySmartPositions[i][1], locations, f);
-    for (int i = 0; explosionPositions[i][0] != 0; ++i)
-        drawExplosion(explosionPositions[i][0], explosionPositions[i][1], f);
+    drawEnemies(f, locations, enemyTankPositions, enemySmartPositions);
+    drawExplosions(f, explosionPositions);
 }

@@ -19,6 +19,17 @@ void drawShell(int x, int y, Grid locations, int frame);
 void drawFireShell(int x, int y, Grid locations, int frame);
 void drawExplosion(int x, int y, int frame);
 
+// The pieces a frame is made of, shared by a turn's frames and the end-of-level banner's.
+void drawEnemies(int f, Grid locations, PositionList enemyTankPositions,
+                 PositionList enemySmartPositions);
+void drawExplosions(int f, PositionList explosionPositions);
+// The banner over the battlefield; outcome is 'w' (won) or 'l' (lost).
+void drawBanner(char outcome);
+// Shows the frame drawn since the last one and keeps it on screen for that many milliseconds.
+void showFrame(int millis);
+// Keeps the frame on screen that many milliseconds longer.
+void holdFrame(int millis);
+
 // Composes frame f of a turn from the lists of the turn's second scan, each layer over the last:
 // terrain, level indicator, shells, firing flashes, the player's tank, enemy tanks, smart
 // enemies, explosions.
