@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# install_deps.sh -- tools/install-deps against stand-ins for apt-get, dpkg-query and sudo
+# Usage: install_deps.sh <source dir> lock|error|installed
+#   lock       the package lists' lock is held once: it waits, then installs, waiting for dpkg
+#   error      any other failure of apt-get update ends it at once with apt's message
+#   installed  nothing is missing: apt is not called at all
+# The stand-ins come first on PATH, so nothing is installed and no root is needed.
+set -euo pipefail
+
+source_dir=$(realpath "$1")
+case_name=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+fail()
+{
+    echo "FAIL ($case_name): $*" >&2
+    echo "--- install-deps said:" >&2
+    cat "$scratch/out.txt" >&2
+    echo "--- apt-get was called with:" >&2
+    cat "$scratch/calls.txt" >&2 2>/dev/null || true
+    exit 1
+}
+
+mkdir "$scratch/bin"
+: >"$scratch/calls.txt"
+# Every package reads as installed only in the "installed" case.
+if [ "$case_name" = installed ]; then
+    printf '#!/bin/sh\nprintf "install ok installed"\n' >"$scratch/bin/dpkg-query"
+else
+    printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
+fi
+printf '#!/bin/sh\nexec "$@"\n' >"$scratch/bin/sudo"
+cat >"$scratch/bin/apt-get" <<EOF
+#!/bin/sh
+echo "\$*" >>"$scratch/calls.txt"
+case "$case_name \$*" in
+"lock update")
+    # Held on the first try only.
+    [ -f "$scratch/held" ] && exit 0
+    : >"$scratch/held"
+    echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+    echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    exit 100
+    ;;
+"error update")
+    echo "E: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease" >&2
+    exit 100
+    ;;
+esac
+exit 0
+EOF
+chmod +x "$scratch/bin/"*
+
+status=0
+PATH="$scratch/bin:$PATH" "$source_dir/tools/install-deps" test >"$scratch/out.txt" 2>&1 || status=$?
+updates=$(grep -c '^update' "$scratch/calls.txt" || true)
+installs=$(grep '^-o DPkg::Lock::Timeout=[0-9]* install ' "$scratch/calls.txt" || true)
+
+case "$case_name" in
+lock)
+    [ "$status" -eq 0 ] || fail "it ended with status $status"
+    grep -q 'process 4242 (apt-get); waiting for it' "$scratch/out.txt" ||
+        fail "it did not say whose lock it waits for"
+    [ "$updates" -eq 2 ] || fail "apt-get update ran $updates times, not twice"
+    [ -n "$installs" ] || fail "apt-get install was not told to wait for dpkg's lock"
+    timeout=$(sed -n 's/^-o DPkg::Lock::Timeout=\([0-9]*\) .*/\1/p' <<<"$installs")
+    [ "$timeout" -ge 60 ] || fail "apt-get install waits only $timeout s for dpkg's lock"
+    ;;
+error)
+    [ "$status" -ne 0 ] || fail "a failed apt-get update did not fail install-deps"
+    grep -q 'Failed to fetch' "$scratch/out.txt" || fail "apt's message was not shown"
+    [ "$updates" -eq 1 ] || fail "apt-get update ran $updates times for an error that is no lock"
+    [ -z "$installs" ] || fail "it installed after apt-get update failed"
+    ;;
+installed)
+    [ "$status" -eq 0 ] || fail "it ended with status $status"
+    [ ! -s "$scratch/calls.txt" ] || fail "apt-get ran with everything installed"
+    ;;
+*)
+    fail "unknown case; expected lock, error or installed"
+    ;;
+esac
+echo "ok ($case_name)"
