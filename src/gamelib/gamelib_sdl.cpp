@@ -33,12 +33,14 @@ constexpr const char *WINDOW_DRIVERS = "x11,wayland";
 
 [[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
 
+#ifndef _WIN32
 CL_String describeVariable(const char *name)
 {
     const char *value = SDL_getenv(name);
     return CL_String(name) +
            (value != nullptr ? " is \"" + CL_String(value) + "\"" : " is not set");
 }
+#endif
 
 // What a player can check when no window system answered: where the drivers looked.
 CL_String noDisplayReason()
