@@ -4,6 +4,7 @@
 #   play         title, level 7, a lost game, level 1: arrows, Space, Z and X, Escape twice
 #   close-title  closing the window on the title screen ends the program with 0
 #   close-play   closing the window in play ends the program with 0
+#   escape-press an ordinary press of Escape in play, about 150 ms, ends the program with 0
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -266,6 +267,36 @@ play)
     tap p
     wait_game 3 "P with Escape held"
     [ "$status" -eq 0 ] || fail "Escape ended the program with status $status, not 0"
+    ;;
+escape-press)
+    start_game
+    expect_title 5
+    for level in 7 1 1; do
+        start_level "$level"
+        # At the starting pace a turn lasts some 110 ms, near the press's length on a busy
+        # machine: two turns of Z bring it to some 40 ms, so the press outlasts one end of turn
+        # and the second read of Escape that follows it a few ms later.
+        for _ in 1 2; do tap z; sleep 0.2; done
+        hold Escape
+        sleep 0.15
+        release Escape
+        lost=""
+        for _ in $(seq 50); do
+            kill -0 "$game_pid" 2>/dev/null || break
+            capture after-escape || continue
+            sprite_at other/lose.png 288 192 && lost=yes
+            shows_title && break
+        done
+        kill -0 "$game_pid" 2>/dev/null || break
+        # A lost game ends on its own and a press during its banner only ends it: play again.
+        [ -n "$lost" ] && shows_title ||
+            fail "the program still runs 5 s after a 150 ms press of Escape (see $shot)"
+        echo "the game was lost before Escape was pressed; playing again"
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game was lost three times before Escape"
+    wait_game 3 "a 150 ms press of Escape"
+    [ "$status" -eq 0 ] || fail "a 150 ms press of Escape ended the program with status $status, not 0"
+    echo "a 150 ms press of Escape in play ended the game and the program, with status 0"
     ;;
 close-title)
     start_game

@@ -61,6 +61,7 @@ FONT = {
     "-": ".....|.....|.....|#####|.....|.....|.....",
     ".": ".....|.....|.....|.....|.....|.##..|.##..",
     "!": "..#..|..#..|..#..|..#..|..#..|.....|..#..",
+    ":": ".....|.##..|.##..|.....|.##..|.##..|.....",
     " ": ".....|.....|.....|.....|.....|.....|.....",
 }
 
@@ -654,7 +655,7 @@ def make_splash(tiles, vehicles, shells, fire, blasts):
     paste_scaled(field, shells["right"], 288, 288, 2)
     paste_scaled(field, vehicles["enemy tank"]["left"], 416, 288, 2)
     paste_scaled(field, vehicles["enemy tank"]["down"], 480, 160, 2)
-    paste_scaled(field, blasts[3], 480, 352, 2)
+    paste_scaled(field, blasts[3], 568, 364, 2)
     paste_scaled(field, vehicles["enemy smart"]["left"], 544, 288, 2)
     paste_scaled(field, vehicles["enemy tank"]["right"], 288, 160, 2)
     paste_scaled(field, fire["right"][1], 352, 160, 2)
@@ -680,21 +681,27 @@ def make_splash(tiles, vehicles, shells, fire, blasts):
     return field.convert("RGB")
 
 
+def draw_key(img, kx, ky, key, what):
+    """A key cap with the key's name on it and what the key does beside it."""
+    kw = max(24, text_width(key, 2) + 10)
+    rect(img, kx, ky, kx + kw - 1, ky + 25, (0, 0, 0, 255))
+    rect(img, kx + 1, ky + 1, kx + kw - 2, ky + 22, (220, 222, 228, 255))
+    rect(img, kx + 1, ky + 21, kx + kw - 2, ky + 24, (130, 134, 146, 255))
+    draw_text(img, kx + (kw - text_width(key, 2)) // 2, ky + 5, key, (20, 22, 28, 255), 2)
+    draw_text(img, kx + kw + 8, ky + 6, what, (255, 206, 64, 255), 2, shadow=(0, 0, 0, 255))
+
+
 def draw_menu(img):
-    x0, y0, w, h = 196, 372, 248, 100
+    """What the keys do: the title screen answers P, C and Q; Escape counts only in play, where
+    it ends the game, and the program too when it is still down as the game ends."""
+    w, h = 426, 100
+    x0, y0 = (640 - w) // 2, 372
     rect(img, x0, y0, x0 + w - 1, y0 + h - 1, (0, 0, 0, 255))
     rect(img, x0 + 2, y0 + 2, x0 + w - 3, y0 + h - 3, (150, 156, 170, 255))
     rect(img, x0 + 4, y0 + 4, x0 + w - 5, y0 + h - 5, (24, 26, 34, 255))
-    keys = (("P", "PLAY"), ("C", "MANUAL"), ("Q", "QUIT"), ("ESC", "EXIT"))
-    for i, (key, what) in enumerate(keys):
-        col, row = i % 2, i // 2
-        kx, ky = x0 + 14 + col * 118, y0 + 16 + row * 42
-        kw = max(24, text_width(key, 2) + 10)
-        rect(img, kx, ky, kx + kw - 1, ky + 25, (0, 0, 0, 255))       # key cap
-        rect(img, kx + 1, ky + 1, kx + kw - 2, ky + 22, (220, 222, 228, 255))
-        rect(img, kx + 1, ky + 21, kx + kw - 2, ky + 24, (130, 134, 146, 255))
-        draw_text(img, kx + (kw - text_width(key, 2)) // 2, ky + 5, key, (20, 22, 28, 255), 2)
-        draw_text(img, kx + kw + 8, ky + 6, what, (255, 206, 64, 255), 2, shadow=(0, 0, 0, 255))
+    for key, what, column in (("P", "PLAY", 0), ("C", "MANUAL", 140), ("Q", "QUIT", 300)):
+        draw_key(img, x0 + 14 + column, y0 + 16, key, what)
+    draw_key(img, x0 + 14, y0 + 58, "ESC", "IN PLAY: END GAME. HELD: QUIT")
 
 
 # ---------------------------------------------------------------- writing
