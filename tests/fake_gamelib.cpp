@@ -53,16 +53,6 @@ struct CL_SurfaceData {
 
 std::string fake::fileOf(const CL_Surface *surface) { return surface->data->file; }
 
-CL_ClanApplication *CL_ClanApplication::app = nullptr;
-
-CL_ClanApplication::CL_ClanApplication() { app = this; }
-
-CL_ClanApplication::~CL_ClanApplication()
-{
-    if (app == this)
-        app = nullptr;
-}
-
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int width, int height)
 {
     fake::record("console " + title + " " + std::to_string(width) + " " + std::to_string(height));

@@ -141,16 +141,6 @@ bool fullyOpaque(const SDL_Surface *argb)
 
 }  // namespace
 
-CL_ClanApplication *CL_ClanApplication::app = nullptr;
-
-CL_ClanApplication::CL_ClanApplication() { app = this; }
-
-CL_ClanApplication::~CL_ClanApplication()
-{
-    if (app == this)
-        app = nullptr;
-}
-
 void CL_SetupCore::init(bool)
 {
     if (SDL_Init(0) != 0)
