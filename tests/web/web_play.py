@@ -1,0 +1,309 @@
+# web_play.py -- the browser build played in headless Chromium: title, keys, manual, end, errors
+"""Usage: web_play.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER
+
+Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and plays it in headless Chromium.
+Every case prints one line; the last line is the summary "N passed, N failed". A failed case
+leaves a screenshot in SHOTS_FOLDER and says what the page showed."""
+import base64
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import traceback
+
+from PIL import Image
+
+from browser import BrowserError, Chromium, Page, Server
+
+CELL = 32
+START = (5, 5)  # the player's first cell
+WAIT = 60       # seconds allowed for any state to come, however busy the machine
+FILE_PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
+MISSING = "images/tank/tankup.png"  # the picture left out of the broken page
+
+# The pictures the cases look for, by file under images/.
+PICTURES = {
+    "splash": "other/splash.png", "level": "other/level.png", "num1": "other/num1.png",
+    "num7": "other/num7.png",
+    **{"ground%d" % n: "ground/ground%d.png" % n for n in range(5)},
+    **{"tank" + d: "tank/tank%s.png" % d for d in ("up", "left", "down", "right")},
+    **{"flash%s%d" % (d, n): "shell/fire shell %s/fireshell%s%d.png" % (d, d, n)
+       for d in ("up", "left", "down", "right") for n in range(8)},
+}
+OPEN_GROUND = ["ground0", "ground1", "ground3", "ground4"]  # ground2 is the obstacle
+ARROWS = {"left": ("ArrowLeft", -1, 0), "up": ("ArrowUp", 0, -1),
+          "down": ("ArrowDown", 0, 1), "right": ("ArrowRight", 1, 0)}
+
+# Page helpers on top of the frame recorder: whether a picture shows at a pixel position, on the
+# canvas now or on one of the frames kept since the last clear.
+PAGE_HELPERS = """
+window.kestrowPictures = window.kestrowPictures || {};
+window.kestrowCanvas = () => document.getElementById('canvas').getContext('2d')
+  .getImageData(0, 0, 640, 480).data;
+window.kestrowAt = (frame, name, x, y) => {
+  const p = kestrowPictures[name];
+  for (let i = 0; i < p.w * p.h; i++) {
+    if (p.data[4 * i + 3] !== 255) continue;
+    const q = 4 * ((y + Math.floor(i / p.w)) * 640 + x + i % p.w);
+    if (frame[q] !== p.data[4 * i] || frame[q + 1] !== p.data[4 * i + 1] ||
+        frame[q + 2] !== p.data[4 * i + 2]) return false;
+  }
+  return true;
+};
+window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f, name, x, y));
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    def __init__(self, site, source, shots):
+        self.source = source
+        self.shots = shots
+        self.scratch = tempfile.mkdtemp(prefix="kestrow-web-")
+        shutil.copytree(site, os.path.join(self.scratch, "game"))
+        self.server = Server(self.scratch)
+        self.browser = Chromium()
+        self.page = Page(self.browser)
+        self.browser.send("Target.setDiscoverTargets", {"discover": True})
+        self.direction = "right"  # the tank's, as it starts
+        self.pictures = {}
+        for name, path in PICTURES.items():
+            image = Image.open(os.path.join(source, "images", path)).convert("RGBA")
+            self.pictures[name] = image
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    # What the page shows.
+
+    def open(self, folder="game"):
+        """Loads the page afresh and waits for its script to run."""
+        self.page.navigate(self.server.url + folder + "/index.html")
+        if not self.page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames",
+                                  WAIT):
+            raise Failure("the page did not load")
+        self.page.evaluate(PAGE_HELPERS)
+        for name, image in self.pictures.items():
+            data = base64.b64encode(image.tobytes()).decode()
+            self.page.evaluate("kestrowPictures[%r] = {w: %d, h: %d, data: Uint8Array.from("
+                               "atob(%r), c => c.charCodeAt(0))}; 0"
+                               % (name, image.width, image.height, data))
+
+    def shows(self, name, x, y):
+        return "kestrowAt(kestrowCanvas(), %r, %d, %d)" % (name, x, y)
+
+    def wait(self, expression, what, timeout=WAIT):
+        if not self.page.wait_for(expression, timeout):
+            raise Failure("%s did not come within %d s; the page shows %s"
+                          % (what, timeout, self.describe()))
+
+    def describe(self):
+        """A short account of the page for a failure message."""
+        seen = []
+        panel = self.page.evaluate("document.getElementById('panel').hidden ? '' : "
+                                   "document.getElementById('panel').innerText")
+        if panel:
+            seen.append("the message %r" % panel.strip())
+        frames = self.page.evaluate("window.kestrowFrames ? kestrowFrames.count : -1")
+        seen.append("%d frames presented" % frames)
+        if frames > 0 and self.page.evaluate(self.shows("splash", 0, 0)):
+            seen.append("the title screen")
+        for n in ("num1", "num7"):
+            if frames > 0 and self.page.evaluate(self.shows(n, 64, 0)):
+                seen.append("level %s" % n[3:])
+        return ", ".join(seen)
+
+    def title_shown(self):
+        self.wait("kestrowFrames.count > 0 && " + self.shows("splash", 0, 0), "the title screen")
+
+    def level_started(self, number):
+        self.wait(self.shows("level", 0, 0) + " && " + self.shows("num%d" % number, 64, 0),
+                  "the level %d label" % number)
+
+    def ended(self, text):
+        self.wait("!document.getElementById('panel').hidden && "
+                  "!document.getElementById('again').hidden", "the end message")
+        status = self.page.evaluate("document.getElementById('status').textContent")
+        if status != text:
+            raise Failure("the page says %r, not %r" % (status, text))
+
+    def keep_frames(self, count):
+        self.page.evaluate("kestrowFrames.kept = []; kestrowFrames.keep = %d" % count)
+
+    def open_ground(self, x, y):
+        return any(self.page.evaluate(self.shows(g, x * CELL, y * CELL)) for g in OPEN_GROUND)
+
+    # The cases, in the order they run. Each raises Failure with what it saw.
+
+    def case_title(self):
+        """The title screen's pixels are splash.png's; the tab is titled with the caption."""
+        self.open()
+        self.title_shown()
+        expected = self.pictures["splash"].tobytes()
+        if self.page.canvas_pixels() != expected:
+            raise Failure("the canvas differs from splash.png")
+        title = self.page.evaluate("document.title")
+        if title != "Brattle application":
+            raise Failure("the tab is titled %r" % title)
+        focus = self.page.evaluate("document.activeElement.id")
+        if focus != "canvas":
+            raise Failure("the keys go to %r, not the canvas" % focus)
+
+    def case_manual(self):
+        """C on the title screen opens man.html in a new tab; the game waits on."""
+        self.page.tap("C")
+        event = self.browser.wait_event(
+            lambda e: e.get("method") in ("Target.targetCreated", "Target.targetInfoChanged")
+            and e["params"]["targetInfo"]["url"].endswith("/game/man.html"), WAIT)
+        if event is None:
+            raise Failure("no tab opened man.html")
+        self.browser.send("Target.closeTarget", {"targetId": event["params"]["targetInfo"]
+                                                 ["targetId"]})
+        self.title_shown()
+
+    def case_level_seven(self):
+        """P starts level 7: its label, and the tank facing right on its first cell."""
+        self.page.tap("P")
+        self.level_started(7)
+        self.wait(self.shows("tankright", START[0] * CELL, START[1] * CELL),
+                  "the tank facing right at (5, 5)")
+
+    def case_arrow(self):
+        """Holding an arrow turns the tank that way and moves it a cell a turn."""
+        x, y = START
+        ways = [w for w, (_, dx, dy) in ARROWS.items() if self.open_ground(x + dx, y + dy)]
+        if not ways:
+            raise Failure("every cell around (5, 5) is taken; the page shows " + self.describe())
+        way = ways[0]
+        key, dx, dy = ARROWS[way]
+        self.page.key(key, True)
+        try:
+            # Still or sliding in, 2 pixels a frame: somewhere between the two cells.
+            seen = " || ".join(self.shows("tank" + way, x * CELL + dx * step, y * CELL + dy * step)
+                               for step in range(2, CELL + 1, 2))
+            self.wait(seen, "the tank facing %s, moving from (5, 5)" % way)
+        finally:
+            self.page.key(key, False)
+        self.direction = way
+
+    def case_fire(self):
+        """Space fires: the flash shows ahead of the tank."""
+        way = self.direction
+        _, dx, dy = ARROWS[way]
+        self.keep_frames(48)
+        self.page.tap("Space")
+        # Wherever the tank has got to, the flash is drawn on a cell or two ahead of it.
+        cells = [(START[0] + dx * k, START[1] + dy * k) for k in range(1, 5)]
+        seen = " || ".join("kestrowKeptAt('flash%s%d', %d, %d)" % (way, n, cx * CELL, cy * CELL)
+                           for n in range(8) for cx, cy in cells
+                           if 0 <= cx < 20 and 0 <= cy < 15)
+        self.wait(seen, "the firing flash")
+        self.keep_frames(0)
+
+    def case_escape(self):
+        """Escape ends the game and goes back to the title screen."""
+        self.page.tap("Escape")
+        self.title_shown()
+
+    def case_escape_held(self):
+        """Escape held as a game ends leaves the program: the page says the game has ended."""
+        self.page.tap("P")
+        self.level_started(1)
+        self.page.key("Escape", True)
+        try:
+            self.ended("The game has ended.")
+        finally:
+            self.page.key("Escape", False)
+
+    def case_quit(self):
+        """Q on the title screen ends the program; Play again starts it anew."""
+        self.open()
+        self.title_shown()
+        self.page.tap("Q")
+        self.ended("The game has ended.")
+        self.page.evaluate("document.getElementById('again').click()")
+        self.open_after_reload()
+        self.title_shown()
+
+    def open_after_reload(self):
+        self.wait("document.readyState === 'complete' && !!window.kestrowFrames && "
+                  "document.getElementById('panel').hidden", "the page loaded again")
+        self.page.evaluate(PAGE_HELPERS)
+        image = self.pictures["splash"]
+        self.page.evaluate("kestrowPictures.splash = {w: %d, h: %d, data: Uint8Array.from("
+                           "atob(%r), c => c.charCodeAt(0))}; 0"
+                           % (image.width, image.height,
+                              base64.b64encode(image.tobytes()).decode()))
+
+    def case_missing_picture(self):
+        """A picture missing from the page's files: the page shows the game's error line."""
+        broken = os.path.join(self.scratch, "broken")
+        shutil.copytree(os.path.join(self.scratch, "game"), broken)
+        images = os.path.join(self.scratch, "images")
+        shutil.copytree(os.path.join(self.source, "images"), os.path.join(images, "images"))
+        os.remove(os.path.join(images, MISSING))
+        subprocess.run([sys.executable, FILE_PACKAGER, os.path.join(broken, "images.data"),
+                        "--preload", "images", "--js-output=" + os.path.join(broken, "images.js")],
+                       cwd=images, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        self.open("broken")
+        self.ended("Kestrow has stopped.")
+        shown = self.page.evaluate("document.getElementById('console').hidden ? '' : "
+                                   "document.getElementById('console').textContent")
+        lines = [line for line in shown.splitlines() if line.startswith("Exception caught: ")]
+        if len(lines) != 1 or '"%s"' % MISSING not in lines[0]:
+            raise Failure("the page's console shows %r" % shown)
+        print("  the page shows: " + lines[0])
+
+    def run(self):
+        cases = ["title", "manual", "level_seven", "arrow", "fire", "escape", "escape_held",
+                 "quit", "missing_picture"]
+        passed = failed = 0
+        for name in cases:
+            case = getattr(self, "case_" + name)
+            try:
+                case()
+            except (Failure, BrowserError) as error:
+                failed += 1
+                shot = os.path.join(self.shots, name + ".png")
+                try:
+                    self.page.screenshot(shot)
+                    error = "%s (screenshot %s)" % (error, shot)
+                except BrowserError:
+                    pass
+                print("FAIL %s: %s: %s" % (name, case.__doc__, error), flush=True)
+            else:
+                passed += 1
+                print("ok   %s: %s" % (name, case.__doc__), flush=True)
+        return passed, failed
+
+
+def main():
+    site, source, shots = sys.argv[1:4]
+    # Killed on a timeout, the browser, the server and the scratch folders still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_play: stopped by a signal"))
+    os.makedirs(shots, exist_ok=True)
+    run = None
+    passed = failed = 0
+    try:
+        run = Run(site, source, shots)
+        passed, failed = run.run()
+    except Exception:  # the browser or the server could not start: say so, count it
+        traceback.print_exc()
+        failed += 1
+    finally:
+        if run is not None:
+            run.close()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
