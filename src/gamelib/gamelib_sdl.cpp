@@ -4,11 +4,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __unix__
+#include <sys/stat.h>
+#endif
+
 #include <bitset>
+#include <cstdlib>
 
 struct CL_SurfaceData {
     SDL_Surface *pixels;
-    bool opaque;  // no transparent pixel: converted to the window's format at first draw
+    bool opaque;  // no transparent pixel: drawn by plain copy, in the format it is drawn into
 };
 
 namespace {
@@ -127,6 +132,79 @@ void checkHeader(SDL_RWops *file, const CL_String &name)
     SDL_RWseek(file, 0, RW_SEEK_SET);
 }
 
+#ifdef __unix__
+// Sets an environment variable for the life of one set-up call and then puts back what was there,
+// so that the programs the game starts later (the manual's viewer) see the environment as it was.
+// A null value leaves the environment alone.
+class TemporaryVariable {
+public:
+    TemporaryVariable(const char *name, const char *value) : name(value != nullptr ? name : "")
+    {
+        if (value == nullptr)
+            return;
+        const char *old = getenv(name);
+        hadValue = old != nullptr;
+        if (hadValue)
+            saved = old;
+        setenv(name, value, 1);
+    }
+    ~TemporaryVariable()
+    {
+        if (name.empty())
+            return;
+        if (hadValue)
+            setenv(name.c_str(), saved.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    TemporaryVariable(const TemporaryVariable &) = delete;
+    TemporaryVariable &operator=(const TemporaryVariable &) = delete;
+
+private:
+    std::string name;
+    std::string saved;
+    bool hadValue = false;
+};
+
+// Whether D-Bus would find no session bus: neither an address in the environment nor the
+// per-user socket.
+bool sessionBusMissing()
+{
+    if (getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+        return false;
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    struct stat socket;
+    return runtime == nullptr || stat((std::string(runtime) + "/bus").c_str(), &socket) != 0 ||
+           !S_ISSOCK(socket.st_mode);
+}
+#else
+// Elsewhere SDL's start reads no compose table and starts no D-Bus.
+class TemporaryVariable {
+public:
+    TemporaryVariable(const char *, const char *) {}
+};
+
+bool sessionBusMissing() { return false; }
+#endif
+
+// A picture that cannot hold a transparent pixel: no alpha channel, palette or colour key.
+bool opaqueFormat(SDL_Surface *pixels)
+{
+    return pixels->format->Amask == 0 && pixels->format->palette == nullptr &&
+           !SDL_HasColorKey(pixels);
+}
+
+// An opaque picture is drawn by a plain copy once it is in the format it is drawn into: convert
+// it once. Takes the picture over; null when the conversion fails.
+SDL_Surface *convertedFor(SDL_Surface *pixels, const SDL_PixelFormat *format)
+{
+    if (pixels->format->format == format->format)
+        return pixels;
+    SDL_Surface *converted = SDL_ConvertSurface(pixels, format, 0);
+    SDL_FreeSurface(pixels);
+    return converted;
+}
+
 bool fullyOpaque(const SDL_Surface *argb)
 {
     for (int y = 0; y < argb->h; ++y) {
@@ -139,10 +217,34 @@ bool fullyOpaque(const SDL_Surface *argb)
     return true;
 }
 
+// Pumps with hardly any time between them come from a loop that only waits for a key (the title
+// screen); play draws and presents 16 frames between two pumps, far longer than this.
+constexpr Uint64 BACK_TO_BACK_US = 100;
+// The longest rest of such a pump: a key wakes it at once, and nothing else it waits for needs
+// an answer sooner.
+constexpr int IDLE_WAIT_MS = 10;
+
+Uint64 lastPumpEnd = 0;  // the performance counter when the last pump ended, 0 before the first
+
+bool waitForEvents(int timeout);
+
+bool backToBack()
+{
+    if (lastPumpEnd == 0)
+        return false;
+    Uint64 since = SDL_GetPerformanceCounter() - lastPumpEnd;
+    return since * 1000000 < BACK_TO_BACK_US * SDL_GetPerformanceFrequency();
+}
+
 }  // namespace
 
 void CL_SetupCore::init(bool)
 {
+    // With no session bus to join, D-Bus would try to start one (dbus-launch) for SDL's sake;
+    // an address it cannot use makes SDL go on without D-Bus at once, as it would after the
+    // attempt.
+    TemporaryVariable noAutolaunch("DBUS_SESSION_BUS_ADDRESS",
+                                   sessionBusMissing() ? "disabled:" : nullptr);
     if (SDL_Init(0) != 0)
         fail("Cannot start SDL");
 }
@@ -163,6 +265,9 @@ void CL_SetupDisplay::init(bool)
     bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     if (!chosen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, WINDOW_DRIVERS);
+    // The game reads keys, never text: spare Xlib parsing the whole compose table when SDL opens
+    // its input method.
+    TemporaryVariable noCompose("XCOMPOSEFILE", "/dev/null");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!chosen)
             throw CL_Error("Cannot open the display: " + noDisplayReason());
@@ -221,26 +326,29 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     SDL_RWclose(file);
     if (decoded == nullptr)
         throw CL_Error(name + IMG_GetError());
-    // A palette picture's transparent entry becomes alpha here.
-    SDL_Surface *argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (argb == nullptr)
+    SDL_Surface *pixels = decoded;
+    bool opaque = opaqueFormat(decoded);
+    if (!opaque) {
+        // A palette picture's transparent entry becomes alpha here.
+        pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+        if (pixels == nullptr)
+            throw CL_Error(name + SDL_GetError());
+        opaque = fullyOpaque(pixels);
+    }
+    // Straight into the window's format while the window is there to say which it is.
+    SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (opaque && screen != nullptr && (pixels = convertedFor(pixels, screen->format)) == nullptr)
         throw CL_Error(name + SDL_GetError());
-    bool opaque = fullyOpaque(argb);
-    SDL_SetSurfaceBlendMode(argb, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return new CL_Surface(new CL_SurfaceData{argb, opaque});
+    SDL_SetSurfaceBlendMode(pixels, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return new CL_Surface(new CL_SurfaceData{pixels, opaque});
 }
 
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
 {
     SDL_Surface *screen = windowSurface();
-    if (data->opaque && data->pixels->format->format != screen->format->format) {
-        SDL_Surface *converted = SDL_ConvertSurface(data->pixels, screen->format, 0);
-        if (converted == nullptr)
-            fail("Cannot prepare a picture for the window");
-        SDL_FreeSurface(data->pixels);
-        data->pixels = converted;
-    }
+    if (data->opaque && (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
+        fail("Cannot prepare a picture for the window");
     SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
     if (SDL_BlitSurface(data->pixels, nullptr, screen, &where) != 0)
         fail("Cannot draw a picture");
@@ -253,14 +361,19 @@ bool CL_Keyboard::get_keycode(int button_no)
 
 void CL_System::keep_alive()
 {
+    bool idle = backToBack();
     SDL_Event event;
     bool pending = SDL_PollEvent(&event);
-    // The title screen pumps in a tight loop: rest a moment rather than spin. Not
-    // SDL_WaitEventTimeout: on X11 it wakes itself through a second connection, which can then
-    // name the window that shutting down has just destroyed and end the process with an X error.
     if (!pending) {
-        SDL_Delay(1);
-        pending = SDL_PollEvent(&event);
+        // Play pumps once a turn and keeps its 1 ms rest; the title screen pumps back to back
+        // and may rest until something happens. When nothing came, the pump just done has
+        // already seen everything else there was.
+        if (idle) {
+            pending = waitForEvents(IDLE_WAIT_MS) && SDL_PollEvent(&event);
+        } else {
+            SDL_Delay(1);
+            pending = SDL_PollEvent(&event);
+        }
     }
     while (pending) {
         handle(event);
@@ -272,6 +385,7 @@ void CL_System::keep_alive()
         down[CL_KEY_ESCAPE] = true;
         down[CL_KEY_Q] = true;
     }
+    lastPumpEnd = SDL_GetPerformanceCounter();
 }
 
 void CL_System::sleep(int millis)
@@ -279,3 +393,33 @@ void CL_System::sleep(int millis)
     if (millis > 0)
         SDL_Delay(static_cast<Uint32>(millis));
 }
+
+// Last in the file: the window system's own header brings macros that the code above must not
+// see.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <poll.h>
+#endif
+
+namespace {
+
+// Waits until the window system has something for the game, or timeout milliseconds; false when
+// nothing came. On X11 it waits on the display connection itself: SDL_WaitEventTimeout there
+// wakes itself by sending an event through a second connection, which can reach the server after
+// shutting down has destroyed the window, and an X error then ends the process. Elsewhere SDL's
+// wait is sound.
+bool waitForEvents(int timeout)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // The pump before this has flushed the connection and read everything that was there.
+        pollfd connection{ConnectionNumber(info.info.x11.display), POLLIN, 0};
+        return poll(&connection, 1, timeout) != 0;
+    }
+#endif
+    return SDL_WaitEventTimeout(nullptr, timeout) != 0;
+}
+
+}  // namespace

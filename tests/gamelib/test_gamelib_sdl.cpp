@@ -177,6 +177,10 @@ TEST_F(SdlBackend, TransparentPixelsOfEveryKindOfPictureAreNotDrawn)
          0, 0, 255},
         {"half.png", png(2, 1, 6, std::string("\xff\x00\x00\xff\x00\xff\x00\x80", 8)), 0, 128, 127},
         {"opaque.png", png(2, 1, 2, std::string("\xff\x00\x00\x00\xff\x00", 6)), 0, 255, 0},
+        {"keyed.png",
+         png(2, 1, 2, std::string("\xff\x00\x00\x00\xff\x00", 6), "",
+             std::string("\x00\x00\x00\xff\x00\x00", 6)),
+         0, 0, 255},
     };
     CL_Surface *blue = CL_PNGProvider::create(write("blue.png", BLUE_SQUARE), nullptr, true, false);
     for (const Case &c : cases) {
@@ -259,6 +263,19 @@ TEST_F(SdlBackend, KeyStatesChangeOnlyAtAPumpAndAQuickTapIsNeverLost)
     EXPECT_FALSE(CL_Keyboard::get_keycode(CL_KEY_LEFT));
 }
 
+TEST_F(SdlBackend, PumpsWithNothingToDoComeBackAndChangeNoKey)
+{
+    press(SDL_SCANCODE_P, SDL_KEYDOWN);
+    CL_System::keep_alive();
+    for (int pump = 0; pump < 20; ++pump) {
+        CL_System::keep_alive();
+        ASSERT_TRUE(CL_Keyboard::get_keycode(CL_KEY_P)) << "pump " << pump;
+    }
+    press(SDL_SCANCODE_P, SDL_KEYUP);
+    CL_System::keep_alive();
+    EXPECT_FALSE(CL_Keyboard::get_keycode(CL_KEY_P));
+}
+
 // Closing is for good, so each way of closing runs in a child process of its own.
 void closeAndExitWithEscapeAndQHeld(Uint32 type)
 {
@@ -284,6 +301,52 @@ TEST_F(SdlBackend, ClosingTheWindowHoldsEscapeAndQFromThenOn)
     EXPECT_EXIT(closeAndExitWithEscapeAndQHeld(SDL_QUIT), testing::ExitedWithCode(0), "");
     CL_System::keep_alive();
     EXPECT_FALSE(CL_Keyboard::get_keycode(CL_KEY_ESCAPE)) << "the window is still open here";
+}
+
+// The set-up may steer SDL away from work the game never needs through variables it sets only
+// while SDL starts; whatever the game starts later (the manual's viewer) must find the
+// environment exactly as it was.
+TEST(SdlSetUp, LeavesTheEnvironmentAsItWas)
+{
+    const char *names[] = {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    struct Case {
+        const char *values[3];  // for the names above, in order; null: not set
+    } cases[] = {
+        {{nullptr, nullptr, nullptr}},
+        {{nullptr, nullptr, "/nonexistent/runtime"}},
+        {{"/home/player/.XCompose", "unix:path=/nonexistent/bus", "/nonexistent/runtime"}},
+        {{"", "", ""}},
+    };
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i)
+        if ((had[i] = std::getenv(names[i]) != nullptr))
+            saved[i] = std::getenv(names[i]);
+    for (const Case &c : cases) {
+        for (int i = 0; i < 3; ++i)
+            c.values[i] != nullptr ? setenv(names[i], c.values[i], 1) : unsetenv(names[i]);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // shutting down clears it
+        try {
+            CL_SetupCore::init(false);
+            CL_SetupPNG::init(false);
+            CL_SetupDisplay::init(false);
+            CL_Display::set_videomode(640, 480, 24, false, false, true);
+        } catch (const CL_Error &error) {
+            ADD_FAILURE() << error.message;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const char *now = std::getenv(names[i]);
+            if (c.values[i] == nullptr)
+                EXPECT_EQ(now, nullptr) << names[i] << " is left set to " << now;
+            else
+                EXPECT_STREQ(now, c.values[i]) << names[i];
+        }
+        CL_SetupDisplay::deinit();
+        CL_SetupPNG::deinit();
+        CL_SetupCore::deinit();
+    }
+    for (int i = 0; i < 3; ++i)
+        had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
 }
 
 }  // namespace
