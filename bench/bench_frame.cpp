@@ -1,9 +1,10 @@
-// bench_frame.cpp -- a busy level-14 frame through the SDL2 back-end, against a memcpy of one frame
+// bench_frame.cpp -- a fixed busy level-14 frame through the SDL2 back-end, against a memcpy
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "assets.h"
@@ -54,14 +55,40 @@ int count(PositionList list)
     return n;
 }
 
-// Level 14 as the game builds it (15 enemy tanks and 3 smart enemies, fewer when two land on one
-// cell), with shells in flight, shots being fired and explosions on the first empty cells of the
-// middle rows.
+// The busy scene every run measures, "level 14, seed 14": level 14's terrain and its 15 enemy
+// tanks and 3 smart enemies, placed from a fixed seed rather than the clock, with shells in
+// flight, shots being fired and explosions on the first empty cells of the middle rows.
+constexpr unsigned SCENE_SEED = 14;
+constexpr int SCENE_ENEMY_TANKS = 15;
+constexpr int SCENE_SMART_ENEMIES = 3;
+
+void placeSeeded(std::mt19937 &random, int count, int base)
+{
+    while (count > 0) {
+        int x = 1 + int(random() % (GRIDX - 2)), y = 1 + int(random() % (GRIDY - 2));
+        if (locations[y][x] == EMPTY) {
+            locations[y][x] = base + int(random() % 4);
+            --count;
+        }
+    }
+}
+
 void buildBusyLevel()
 {
+    std::mt19937 random(SCENE_SEED);
     level = 14;
-    randomGenerate(ground);
+    for (int y = 0; y < GRIDY; ++y)
+        for (int x = 0; x < GRIDX; ++x)
+            ground[y][x] = int(random() % 10);
     setLocations(locations, ground, level);
+    // Take away the enemies the clock placed; the seed places them.
+    for (int y = 0; y < GRIDY; ++y)
+        for (int x = 0; x < GRIDX; ++x)
+            if ((locations[y][x] >= ENEMYTANK && locations[y][x] < SHELL) ||
+                locations[y][x] >= ENEMYSMART)
+                locations[y][x] = EMPTY;
+    placeSeeded(random, SCENE_ENEMY_TANKS, ENEMYTANK);
+    placeSeeded(random, SCENE_SMART_ENEMIES, ENEMYSMART);
     const int extras[] = {SHELL,     SHELL + 1,     SHELL + 2,     SHELL + 3, SHELL,     SHELL + 3,
                           FIRESHELL, FIRESHELL + 1, FIRESHELL + 3, EXPLOSION, EXPLOSION, EXPLOSION};
     size_t placed = 0;
@@ -71,6 +98,10 @@ void buildBusyLevel()
                 locations[y][x] = extras[placed++];
     determinePositions(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
                        explosionPositions, enemySmartPositions);
+    std::printf("scene \"level 14, seed %u\": %d enemy tanks, %d smart enemies, %d shells, "
+                "%d explosions\n",
+                SCENE_SEED, count(enemyTankPositions), count(enemySmartPositions),
+                count(shellPositions) + count(fireShellPositions), count(explosionPositions));
 }
 
 // The draw calls of one frame of the turn loop, in its order.

@@ -1,14 +1,25 @@
-# title_screen.py -- measures kestrow-linux from outside: start-up to the title screen, peak memory, idle load
-"""Usage: title_screen.py KESTROW_LINUX SOURCE_DIR [--runs N] [--idle SECONDS]
+# title_screen.py -- start-up against a plain SDL2 program, idle load, key answer and memory
+"""Usage: title_screen.py KESTROW_LINUX PLAIN_SDL SOURCE_DIR [--runs N] [--idle SECONDS]
 
-Starts the game N times on the current DISPLAY from SOURCE_DIR (where images/ is) and reports:
-the time from starting the process to the title screen presented (the first frame the X server
-draws into the game's window), the peak resident memory (VmHWM) and, on the last run, the share
-of one core the title screen uses while it waits for a key. It judges nothing.
+Starts an X server of its own and keeps it up, with this script connected, for the whole
+measurement, as a desktop keeps its server. From SOURCE_DIR (where images/ is) it starts the
+plain SDL2 program (bench/plain_sdl.cpp) and the game in turn, N times each, and reports:
+
+- start-up: from starting the process until its window shows the settled title picture. Each
+  frame the server reports drawn into the window is checked against the window's pixels once it
+  has settled (taken before the timed runs), so an early damage event cannot pass for the title;
+- peak resident memory (VmHWM) of each program;
+- the key answer: the time from P pressed on the title screen to the first frame of play shown;
+- the share of one core the title screen uses while it waits, over SECONDS, beside the plain
+  program's.
+
+It judges nothing; the figures are read by a person.
 """
 import argparse
 import ctypes
 import os
+import random
+import select
 import signal
 import statistics
 import subprocess
@@ -17,7 +28,10 @@ import time
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CREATE_NOTIFY = 16
-DAMAGE_REPORT_NON_EMPTY = 3
+DAMAGE_REPORT_RAW_RECTANGLES = 0
+ZPIXMAP = 2
+WIDTH, HEIGHT = 640, 480
+KEY_P = 0x70  # the keysym of p
 
 
 class XCreateWindowEvent(ctypes.Structure):
@@ -26,9 +40,22 @@ class XCreateWindowEvent(ctypes.Structure):
                 ("window", ctypes.c_ulong)]
 
 
+class XAnyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xcreatewindow", XCreateWindowEvent),
-                ("pad", ctypes.c_long * 24)]
+                ("xany", XAnyEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int)]
 
 
 xlib = ctypes.CDLL("libX11.so.6")
@@ -36,16 +63,194 @@ xlib.XOpenDisplay.restype = ctypes.c_void_p
 xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
 xlib.XDefaultRootWindow.restype = ctypes.c_ulong
 xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
 xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 xlib.XPending.argtypes = [ctypes.c_void_p]
 xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
 xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
 xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+xlib.XGetImage.restype = ctypes.POINTER(XImage)
+xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+xlib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 xdamage = ctypes.CDLL("libXdamage.so.1")
 xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                           ctypes.POINTER(ctypes.c_int)]
 xdamage.XDamageCreate.restype = ctypes.c_ulong
 xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+xdamage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xtst = ctypes.CDLL("libXtst.so.6")
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+# A program's window may be gone by the time the script asks for its pixels: ignore X errors
+# rather than let Xlib end the script.
+ignore_errors = ERROR_HANDLER(lambda display, error: 0)
+xlib.XSetErrorHandler(ignore_errors)
+
+
+def start_server():
+    """An Xvfb that does not reset when its last client leaves; returns its process."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    # The number comes with a line end once the server is ready.
+    number, deadline = b"", time.monotonic() + 10
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        if select.select([read_end], [], [], deadline - time.monotonic())[0]:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    number = number.decode().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    os.environ["DISPLAY"] = ":" + number
+    return server
+
+
+class Screen:
+    """The script's one connection to the server, held for the whole measurement."""
+
+    def __init__(self):
+        # A freshly started server may still refuse connections for a moment.
+        for _ in range(50):
+            self.display = xlib.XOpenDisplay(None)
+            if self.display:
+                break
+            time.sleep(0.1)
+        if not self.display:
+            sys.exit("cannot open the display " + os.environ.get("DISPLAY", ""))
+        self.damage_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not xdamage.XDamageQueryExtension(self.display, ctypes.byref(self.damage_base),
+                                             ctypes.byref(error_base)):
+            sys.exit("the X server has no DAMAGE extension")
+        self.fd = xlib.XConnectionNumber(self.display)
+        xlib.XSelectInput(self.display, xlib.XDefaultRootWindow(self.display),
+                          SUBSTRUCTURE_NOTIFY_MASK)
+        xlib.XSync(self.display, 0)
+        self.event = XEvent()
+
+    def next_event(self, deadline, what):
+        """The next event; None once the deadline has passed with none."""
+        while not xlib.XPending(self.display):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.fd], [], [], left)
+        xlib.XNextEvent(self.display, ctypes.byref(self.event))
+        return self.event
+
+    def wait_window(self, deadline, name):
+        """The first window created on the root from now on, watched for drawing."""
+        while True:
+            event = self.next_event(deadline, name)
+            if event is None:
+                sys.exit("%s opened no window within 10 s" % name)
+            if event.type == CREATE_NOTIFY:
+                window = event.xcreatewindow.window
+                damage = xdamage.XDamageCreate(self.display, window, DAMAGE_REPORT_RAW_RECTANGLES)
+                xlib.XSync(self.display, 0)
+                return window, damage
+
+    def wait_drawn(self, window, deadline):
+        """Waits for the server to report drawing in the window; the time it was read, or None."""
+        while True:
+            event = self.next_event(deadline, "")
+            if event is None:
+                return None
+            if event.type == self.damage_base.value and event.xany.drawable == window:
+                return time.monotonic()
+
+    def pixels(self, window):
+        image = xlib.XGetImage(self.display, window, 0, 0, WIDTH, HEIGHT, ~0, ZPIXMAP)
+        if not image:
+            return None
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * HEIGHT)
+        xlib.XDestroyImage(image)
+        return data
+
+    def press(self, window, keysym, down):
+        keycode = xlib.XKeysymToKeycode(self.display, keysym)
+        xlib.XSetInputFocus(self.display, window, 1, 0)
+        xtst.XTestFakeKeyEvent(self.display, keycode, 1 if down else 0, 0)
+        xlib.XFlush(self.display)
+
+
+class Program:
+    def __init__(self, name, argv, folder):
+        self.name, self.argv, self.folder = name, argv, folder
+        self.reference = None
+        self.startups, self.peaks = [], []
+        self.restarts = 0  # runs started again because the script was too late to watch them
+
+    def start(self, screen):
+        deadline = time.monotonic() + 10
+        started = time.monotonic()
+        process = subprocess.Popen(self.argv, cwd=self.folder, stdout=subprocess.DEVNULL)
+        window, damage = screen.wait_window(deadline, self.name)
+        return process, window, damage, started, deadline
+
+    def settle(self, screen):
+        """Runs the program once untimed and keeps what its window shows once nothing is drawn
+        for half a second: the title picture as this server shows it."""
+        process, window, damage, _, _ = self.start(screen)
+        # On a busy machine it may have drawn before the script was watching.
+        screen.wait_drawn(window, time.monotonic() + 5)
+        while screen.wait_drawn(window, time.monotonic() + 0.5) is not None:
+            pass
+        self.reference = screen.pixels(window)
+        stop(screen, process, damage)
+        if not self.reference or not any(self.reference):
+            sys.exit("%s shows no picture" % self.name)
+
+    def presented(self, screen, window, deadline):
+        """The time the window was first seen showing the title picture. A drawing is taken as
+        the title only when the pixels read after it are the title's; if the server reported
+        more drawing while they were read, the time after the read is taken instead."""
+        while True:
+            drawn = screen.wait_drawn(window, deadline)
+            if drawn is None:
+                sys.exit("%s did not show its title picture within 10 s" % self.name)
+            if screen.pixels(window) == self.reference:
+                return time.monotonic() if xlib.XPending(screen.display) else drawn
+
+    def run(self, screen, then=None):
+        """One timed start; a run in which the window showed the title before the script was
+        watching it is started again. Returns what then(screen, window, title) returned."""
+        for _ in range(10):
+            process, window, damage, started, deadline = self.start(screen)
+            if screen.pixels(window) == self.reference:
+                stop(screen, process, damage)
+                self.restarts += 1
+                continue
+            self.startups.append((self.presented(screen, window, deadline) - started) * 1000)
+            result = then(screen, window, self.reference) if then else None
+            self.peaks.append(status_field(process.pid, "VmHWM") / 1024)
+            stop(screen, process, damage)
+            return result
+        sys.exit("%s showed its title before the script could watch it, ten times" % self.name)
+
+
+def stop(screen, process, damage):
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    xdamage.XDamageDestroy(screen.display, damage)
+    xlib.XSync(screen.display, 0)
+    while xlib.XPending(screen.display):
+        xlib.XNextEvent(screen.display, ctypes.byref(screen.event))
 
 
 def status_field(pid, name):
@@ -56,85 +261,108 @@ def status_field(pid, name):
     return 0
 
 
-def cpu_ticks(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime and stime
+def cpu_seconds(pid):
+    """CPU time of every thread of the process so far, from the scheduler's own accounts."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
+            total += int(schedstat.read().split()[0])
+    return total / 1e9
 
 
-def next_event(display, event, deadline):
-    while not xlib.XPending(display):
-        if time.monotonic() > deadline:
-            sys.exit("the game's window did not show a frame within 10 s")
-        time.sleep(0.0002)
-    xlib.XNextEvent(display, ctypes.byref(event))
-
-
-def run_once(game, folder, idle):
-    """The game's window is the first one created on the root window; SDL gives it no background,
-    so the first drawing the server reports in it is the title screen's present."""
-    display = None
-    # A freshly started X server may still be refusing connections for a moment.
-    for _ in range(20):
-        display = xlib.XOpenDisplay(None)
-        if display:
-            break
-        time.sleep(0.1)
-    if not display:
-        sys.exit("cannot open the display " + os.environ.get("DISPLAY", "(DISPLAY is not set)"))
-    damage_base, error_base = ctypes.c_int(), ctypes.c_int()
-    if not xdamage.XDamageQueryExtension(display, ctypes.byref(damage_base),
-                                         ctypes.byref(error_base)):
-        sys.exit("the X server has no DAMAGE extension")
-    xlib.XSelectInput(display, xlib.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK)
-    xlib.XSync(display, 0)
-    event = XEvent()
-    start = time.monotonic()
-    process = subprocess.Popen([game], cwd=folder, stdout=subprocess.DEVNULL)
-    deadline = start + 10
+def key_answer(screen, window, title):
+    """Presses P at a random moment of the title screen's wait; the time until the window shows
+    something other than the title."""
+    time.sleep(random.uniform(0.05, 0.3))
+    pressed = time.monotonic()
+    screen.press(window, KEY_P, True)
     while True:
-        next_event(display, event, deadline)
-        if event.type == CREATE_NOTIFY:
+        shown = screen.wait_drawn(window, pressed + 10)
+        if shown is None:
+            sys.exit("the game did not answer P within 10 s")
+        if screen.pixels(window) != title:
             break
-    xdamage.XDamageCreate(display, event.xcreatewindow.window, DAMAGE_REPORT_NON_EMPTY)
-    xlib.XSync(display, 0)
-    while True:
-        next_event(display, event, deadline)
-        if event.type == damage_base.value:
-            break
-    startup = time.monotonic() - start
-    idle_share = None
-    if idle > 0:
-        time.sleep(0.5)
-        ticks = cpu_ticks(process.pid)
-        time.sleep(idle)
-        idle_share = (cpu_ticks(process.pid) - ticks) / os.sysconf("SC_CLK_TCK") / idle
-    peak = status_field(process.pid, "VmHWM")
-    process.send_signal(signal.SIGTERM)
-    process.wait(timeout=10)
-    xlib.XCloseDisplay(display)
-    return startup, peak, idle_share
+    screen.press(window, KEY_P, False)
+    return (shown - pressed) * 1000
+
+
+def idle_shares(screen, programs, seconds):
+    """Both programs on their title screens at once; the share of a core each uses meanwhile."""
+    running = []
+    for program in programs:
+        process, window, damage, _, deadline = program.start(screen)
+        program.presented(screen, window, deadline)
+        running.append((process, damage))
+    time.sleep(0.5)
+    before = [cpu_seconds(process.pid) for process, _ in running]
+    time.sleep(seconds)
+    shares = [(cpu_seconds(process.pid) - spent) / seconds
+              for (process, _), spent in zip(running, before)]
+    for process, damage in running:
+        stop(screen, process, damage)
+    return shares
+
+
+def spread(values, unit, digits=1):
+    q = statistics.quantiles(values, n=4)
+    form = "%%.%df%s" % (digits, unit)
+    return ("median " + form + " (quartiles " + form + " to " + form + ", range " + form +
+            " to " + form + ")") % (statistics.median(values), q[0], q[2], min(values),
+                                     max(values))
+
+
+def load():
+    return "%.2f %.2f %.2f" % os.getloadavg()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("game")
+    parser.add_argument("plain")
     parser.add_argument("folder")
-    parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--idle", type=float, default=3.0)
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--idle", type=float, default=10.0)
     args = parser.parse_args()
-    game = os.path.realpath(args.game)
-    startups, peaks, idle_share = [], [], None
-    for run in range(args.runs):
-        startup, peak, share = run_once(game, args.folder, args.idle if run == args.runs - 1 else 0)
-        startups.append(startup * 1000)
-        peaks.append(peak)
-        idle_share = share if share is not None else idle_share
-    print("start-up to the title screen: median %.1f ms, best %.1f ms, worst %.1f ms (%d runs)"
-          % (statistics.median(startups), min(startups), max(startups), len(startups)))
-    print("peak resident memory (VmHWM): %.1f MB at most" % (max(peaks) / 1024))
-    if idle_share is not None:
-        print("title screen idle: %.1f %% of a core over %.0f s" % (idle_share * 100, args.idle))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    server = start_server()
+    try:
+        screen = Screen()
+        plain = Program("the plain SDL2 program", [os.path.realpath(args.plain)], args.folder)
+        game = Program("the game", [os.path.realpath(args.game)], args.folder)
+        print("load average before: %s (%d cores)" % (load(), os.cpu_count()))
+        plain.settle(screen)
+        game.settle(screen)
+        if plain.reference != game.reference:
+            print("note: the two title pictures differ on the screen")
+        keys = []
+        # Pairs in alternating order, so that neither program always runs second.
+        for run in range(args.runs):
+            for program in ((plain, game) if run % 2 == 0 else (game, plain)):
+                answer = program.run(screen, key_answer if program is game else None)
+                if answer is not None:
+                    keys.append(answer)
+        ratios = [g / p for g, p in zip(game.startups, plain.startups)]
+        print("start-up to the title picture shown, %d interleaved runs each:" % args.runs)
+        print("  plain SDL2 program: " + spread(plain.startups, " ms"))
+        print("  kestrow-linux:      " + spread(game.startups, " ms"))
+        if plain.restarts or game.restarts:
+            print("  (runs started again, the script being too late to watch them: plain %d, "
+                  "game %d)" % (plain.restarts, game.restarts))
+        print("  game / plain: %.2f x (ratio of the medians); per pair: %s" % (
+            statistics.median(game.startups) / statistics.median(plain.startups),
+            spread(ratios, " x", 2)))
+        print("peak resident memory (VmHWM): game %.1f MB at most, plain %.1f MB at most" % (
+            max(game.peaks), max(plain.peaks)))
+        print("key answer, P pressed on the title screen to play shown: " + spread(keys, " ms"))
+        if args.idle > 0:
+            game_share, plain_share = idle_shares(screen, (game, plain), args.idle)
+            print("title screen idle over %.0f s: game %.2f %% of a core, plain %.2f %%" % (
+                args.idle, game_share * 100, plain_share * 100))
+        print("load average after: %s" % load())
+        xlib.XCloseDisplay(screen.display)
+    finally:
+        server.terminate()
+        server.wait()
     return 0
 
 
