@@ -35,11 +35,11 @@ require_tools()
     done
 }
 
-# Starts an Xvfb of its own and sets DISPLAY to it. Xvfb picks a free display itself and writes
-# its number to fd 3 once it is ready.
+# start_xvfb [WIDTHxHEIGHT] -- starts an Xvfb of its own, 1024x768 unless given, and sets DISPLAY
+# to it. Xvfb picks a free display itself and writes its number to fd 3 once it is ready.
 start_xvfb()
 {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$scratch/display" ] && break

@@ -1,7 +1,4 @@
-// gamelib_sdl.cpp -- the game library layer on SDL2: window, pictures, keyboard, timing
-#include "gamelib/gamelib.h"
-
-#include <SDL.h>
+// gamelib_sdl.cpp -- the game library layer on SDL2: set-up, pictures, keyboard, timing
 #include <SDL_image.h>
 
 #ifdef __unix__
@@ -11,10 +8,14 @@
 #include <bitset>
 #include <cstdlib>
 
+#include "gamelib/sdl_backend.h"
+
 struct CL_SurfaceData {
     SDL_Surface *pixels;
     bool opaque;  // no transparent pixel: drawn by plain copy, in the format it is drawn into
 };
+
+[[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr const char *WINDOW_DRIVERS = "windows";
 #else
 constexpr const char *WINDOW_DRIVERS = "x11,wayland";
 #endif
-
-[[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
 
 #ifndef _WIN32
 CL_String describeVariable(const char *name)
@@ -79,6 +78,8 @@ void handle(const SDL_Event &event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (takeWindowKey(event.key))
+            break;
         int key = keyNumber(event.key.keysym.scancode);
         if (key == 0 || event.key.repeat)
             break;
@@ -91,21 +92,15 @@ void handle(const SDL_Event &event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             closed = true;
-        // The title screen is presented once; show it again when the window system lost it.
-        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && window != nullptr)
-            SDL_UpdateWindowSurface(window);
+        else
+            windowChanged(event.window);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: gamepadEvent(event); break;
     }
-}
-
-SDL_Surface *windowSurface()
-{
-    if (window == nullptr)
-        throw CL_Error("Cannot draw before the display mode is set");
-    SDL_Surface *screen = SDL_GetWindowSurface(window);
-    if (screen == nullptr)
-        fail("Cannot reach the window's pixels");
-    return screen;
 }
 
 Uint32 bigEndian(const Uint8 *bytes)
@@ -277,35 +272,31 @@ void CL_SetupDisplay::init(bool)
 
 void CL_SetupDisplay::deinit()
 {
+    closeGamepads();
+    closeWindow();
     if (window != nullptr)
         SDL_DestroyWindow(window);
     window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool allow_resize, bool)
+// The window is always resizable: the layer scales the frame to whatever size the player gives it.
+void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool, bool)
 {
     // Without a GPU the OpenGL-backed window surface costs several times more per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (window != nullptr)
+    if (window != nullptr) {
+        closeWindow();
         SDL_DestroyWindow(window);
-    Uint32 flags =
-        (fullscreen ? SDL_WINDOW_FULLSCREEN : 0) | (allow_resize ? SDL_WINDOW_RESIZABLE : 0);
+    }
     CL_ClanApplication *app = CL_ClanApplication::app;
     const char *title = app != nullptr ? app->get_title() : "";
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, flags);
+    window = openWindow(title, width, height, fullscreen);
     if (window == nullptr)
         fail("Cannot open a " + std::to_string(width) + " x " + std::to_string(height) + " window");
-    windowSurface();
 }
 
-void CL_Display::flip_display(bool)
-{
-    windowSurface();
-    if (SDL_UpdateWindowSurface(window) != 0)
-        fail("Cannot show the frame");
-}
+void CL_Display::flip_display(bool) { presentFrame(); }
 
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
                                    bool transparent, bool ignore_alphachannel)
@@ -346,7 +337,7 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
 
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
 {
-    SDL_Surface *screen = windowSurface();
+    SDL_Surface *screen = frameSurface();
     if (data->opaque && (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
         fail("Cannot prepare a picture for the window");
     SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
@@ -361,6 +352,8 @@ bool CL_Keyboard::get_keycode(int button_no)
 
 void CL_System::keep_alive()
 {
+    // Finding the gamepads takes several milliseconds, which the title screen need not wait for.
+    openGamepads();
     bool idle = backToBack();
     SDL_Event event;
     bool pending = SDL_PollEvent(&event);
@@ -379,7 +372,7 @@ void CL_System::keep_alive()
         handle(event);
         pending = SDL_PollEvent(&event);
     }
-    down = held | tapped;
+    down = held | tapped | gamepadKeys();
     tapped.reset();
     if (closed) {
         down[CL_KEY_ESCAPE] = true;

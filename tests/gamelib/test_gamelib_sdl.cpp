@@ -1,13 +1,16 @@
-// test_gamelib_sdl.cpp -- the SDL2 back-end on the dummy video driver: pictures, keys, closing
+// test_gamelib_sdl.cpp -- the SDL2 back-end on the dummy video driver: pictures, keys, closing,
+// the scaled window and fullscreen, gamepads on SDL's virtual joystick
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gamelib/gamelib.h"
 
@@ -112,7 +115,7 @@ protected:
     }
 };
 
-TEST_F(SdlBackend, OpensAFixedWindowCaptionedWithTheApplicationsTitle)
+TEST_F(SdlBackend, OpensAResizableWindowOfTheFramesSizeCaptionedWithTheApplicationsTitle)
 {
     SDL_Window *window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
@@ -121,7 +124,11 @@ TEST_F(SdlBackend, OpensAFixedWindowCaptionedWithTheApplicationsTitle)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Backend test");
-    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    SDL_GetWindowMinimumSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
 }
 
 TEST_F(SdlBackend, EveryUnloadablePictureRaisesAnErrorNamingTheFileAndTheReason)
@@ -347,6 +354,424 @@ TEST(SdlSetUp, LeavesTheEnvironmentAsItWas)
     }
     for (int i = 0; i < 3; ++i)
         had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
+}
+
+// The scaled window. The frame is kept as 0xRRGGBB per pixel, the way a test expects to see it.
+constexpr int FRAME_WIDTH = 640, FRAME_HEIGHT = 480;
+using Frame = std::vector<Uint32>;
+
+// A frame-sized picture in which no two pixels are alike and none is black, so that a pixel
+// shown in the wrong place or a bar where the picture belongs cannot pass.
+Uint32 patternColor(int x, int y)
+{
+    return Uint32(x & 255) << 16 | Uint32(y & 255) << 8 | Uint32(1 + (x >> 8) + 4 * (y >> 8));
+}
+
+const std::string PATTERN = png(FRAME_WIDTH, FRAME_HEIGHT, 2, [] {
+    std::string rows;
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x) {
+            Uint32 color = patternColor(x, y);
+            rows += {char(color >> 16), char(color >> 8), char(color)};
+        }
+    return rows;
+}());
+
+Frame patternFrame()
+{
+    Frame frame(FRAME_WIDTH * FRAME_HEIGHT);
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            frame[y * FRAME_WIDTH + x] = patternColor(x, y);
+    return frame;
+}
+
+// Where a window of some size shows the frame: each frame pixel a factor x factor block with its
+// top-left corner at (left, top), black everywhere else.
+struct Layout {
+    int width, height, factor, left, top;
+};
+
+// Compares every pixel of the window with the frame placed as the layout says.
+void expectWindowShows(const Frame &frame, const Layout &layout)
+{
+    SDL_Window *window = SDL_GetWindowFromID(1);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    ASSERT_EQ(width, layout.width);
+    ASSERT_EQ(height, layout.height);
+    SDL_Surface *screen = SDL_GetWindowSurface(window);
+    ASSERT_EQ(screen->w, layout.width);
+    ASSERT_EQ(screen->h, layout.height);
+    int wrong = 0;
+    for (int y = 0; y < screen->h; ++y)
+        for (int x = 0; x < screen->w; ++x) {
+            int fx = x - layout.left, fy = y - layout.top;
+            bool inside = fx >= 0 && fy >= 0 && fx < FRAME_WIDTH * layout.factor &&
+                          fy < FRAME_HEIGHT * layout.factor;
+            Uint32 expected =
+                inside ? frame[fy / layout.factor * FRAME_WIDTH + fx / layout.factor] : 0;
+            SDL_Color got = windowPixel(x, y);
+            Uint32 seen = Uint32(got.r) << 16 | Uint32(got.g) << 8 | got.b;
+            if (seen != expected && ++wrong <= 3)
+                ADD_FAILURE() << "window pixel " << x << "," << y << " is " << std::hex << seen
+                              << ", not " << expected;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels wrong in the " << width << " x " << height << " window";
+}
+
+// Draws the blue square into the frame the game is building and into the test's copy of it.
+void drawBlue(CL_Surface *blue, Frame &frame, int x, int y)
+{
+    blue->put_screen(x, y, 0, nullptr);
+    for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx)
+            frame[(y + dy) * FRAME_WIDTH + x + dx] = 0x0000ff;
+}
+
+class ScaledWindow : public SdlBackend {
+protected:
+    void SetUp() override
+    {
+        window = SDL_GetWindowFromID(1);
+        pattern = CL_PNGProvider::create(write("pattern.png", PATTERN), nullptr, true, false);
+        blue = CL_PNGProvider::create(write("blue.png", BLUE_SQUARE), nullptr, true, false);
+        pattern->put_screen(0, 0, 0, nullptr);
+        CL_Display::flip_display(false);
+    }
+    // Leaves the window as the other tests expect it: windowed, the frame's size.
+    void TearDown() override
+    {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
+        CL_System::keep_alive();
+    }
+
+    SDL_Window *window = nullptr;
+    CL_Surface *pattern = nullptr;
+    CL_Surface *blue = nullptr;
+    Frame frame = patternFrame();
+};
+
+TEST_F(ScaledWindow, ShowsTheFrameByTheLargestWholeFactorThatFitsCentredWithBlackBars)
+{
+    const Layout layouts[] = {
+        {1280, 960, 2, 0, 0},     {1920, 1440, 3, 0, 0},   {1000, 700, 1, 180, 110},
+        {1500, 1000, 2, 110, 20}, {2001, 1501, 3, 40, 30}, {1279, 1200, 1, 319, 360},
+        {640, 480, 1, 0, 0},
+    };
+    int step = 0;
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
+        SDL_SetWindowSize(window, layout.width, layout.height);
+        CL_System::keep_alive();
+        // The last frame is shown again at once: the title screen is presented only once.
+        expectWindowShows(frame, layout);
+        ++step;
+        drawBlue(blue, frame, 37 * step, 29 * step);
+        CL_Display::flip_display(false);
+        expectWindowShows(frame, layout);
+    }
+    // Back at the frame's size the game draws straight into the window's pixels again.
+    blue->put_screen(600, 400, 0, nullptr);
+    expectPixel(601, 401, 0, 0, 255);
+}
+
+// Presses and releases a key with the modifiers given.
+void stroke(SDL_Scancode code, Uint16 modifiers)
+{
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = code;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+    }
+}
+
+void expectNoKeyDown()
+{
+    for (int key = 0; key < CL_NUM_KEYS; ++key)
+        EXPECT_FALSE(CL_Keyboard::get_keycode(key)) << "key " << key;
+}
+
+TEST_F(ScaledWindow, AltEnterAndF11ToggleFullscreenAndBackAndNeverReachTheGame)
+{
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    ASSERT_EQ(desktop.w, 1024) << "the dummy driver's desktop";
+    ASSERT_EQ(desktop.h, 768);
+    const Layout fullscreen{1024, 768, 1, 192, 144};
+    struct Case {
+        const char *name;
+        SDL_Scancode code;
+        Uint16 modifiers;
+    } cases[] = {{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT},
+                 {"F11", SDL_SCANCODE_F11, KMOD_NONE},
+                 {"AltGr+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stroke(c.code, c.modifiers);
+        CL_System::keep_alive();
+        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+                  Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+        expectWindowShows(frame, fullscreen);
+        expectNoKeyDown();
+        stroke(c.code, c.modifiers);
+        CL_System::keep_alive();
+        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+        // The dummy driver keeps the desktop's size where a real one restores the window's
+        // (the Xvfb test sees that).
+        expectWindowShows(frame, fullscreen);
+        expectNoKeyDown();
+        SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
+        CL_System::keep_alive();
+        expectWindowShows(frame, {640, 480, 1, 0, 0});
+    }
+    stroke(SDL_SCANCODE_RETURN, KMOD_NONE);
+    CL_System::keep_alive();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u) << "Enter without Alt";
+}
+
+// The player resizes the window while the game is drawing: the pixels it has drawn into are
+// taken away before the layer hears of the new size at the next pump.
+TEST_F(ScaledWindow, AFrameDrawnWhileTheWindowChangesSizeIsShownWhole)
+{
+    SDL_SetWindowSize(window, 1280, 960);
+    drawBlue(blue, frame, 300, 200);
+    CL_Display::flip_display(false);
+    expectWindowShows(frame, {1280, 960, 2, 0, 0});
+    SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
+    drawBlue(blue, frame, 20, 30);
+    CL_Display::flip_display(false);
+    expectWindowShows(frame, {640, 480, 1, 0, 0});
+    CL_System::keep_alive();
+    expectWindowShows(frame, {640, 480, 1, 0, 0});
+}
+
+// A gamepad as SDL's virtual joystick driver offers one, with every button and axis of a game
+// controller in SDL's own order, so that SDL maps it as a controller.
+class VirtualPad {
+public:
+    VirtualPad()
+    {
+        int index =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
+        if (joystick == nullptr)
+            ADD_FAILURE() << "no virtual pad: " << SDL_GetError();
+    }
+    ~VirtualPad() { unplug(); }
+    VirtualPad(const VirtualPad &) = delete;
+    VirtualPad &operator=(const VirtualPad &) = delete;
+
+    void button(int which, bool down) { SDL_JoystickSetVirtualButton(joystick, which, down); }
+    void axis(int which, int value) { SDL_JoystickSetVirtualAxis(joystick, which, Sint16(value)); }
+
+    void unplug()
+    {
+        if (joystick == nullptr)
+            return;
+        SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        for (int index = 0; index < SDL_NumJoysticks(); ++index)
+            if (SDL_JoystickGetDeviceInstanceID(index) == id)
+                SDL_JoystickDetachVirtual(index);
+    }
+
+private:
+    SDL_Joystick *joystick = nullptr;
+};
+
+// The keys down as of the last pump, by number.
+std::vector<int> keysDown()
+{
+    std::vector<int> keys;
+    for (int key = 0; key < CL_NUM_KEYS; ++key)
+        if (CL_Keyboard::get_keycode(key))
+            keys.push_back(key);
+    return keys;
+}
+
+std::vector<int> only(int key) { return key == 0 ? std::vector<int>{} : std::vector<int>{key}; }
+
+// SDL passes gamepad input on only to a program with the keyboard focus, which the dummy
+// driver's window never gets.
+void readPadsWithoutFocus() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }
+
+class Gamepads : public SdlBackend {
+protected:
+    // Gamepads are looked for from the first pump on.
+    void SetUp() override
+    {
+        readPadsWithoutFocus();
+        CL_System::keep_alive();
+    }
+};
+
+constexpr int NO_AXIS = -1;
+
+TEST_F(Gamepads, EachButtonAndStickDirectionReadsAsItsKeyWhileHeld)
+{
+    VirtualPad pad;
+    CL_System::keep_alive();
+    struct Case {
+        const char *name;
+        int button, axis, value, key;  // key 0: reads as no key at all
+    } cases[] = {
+        {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, NO_AXIS, 0, CL_KEY_LEFT},
+        {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, NO_AXIS, 0, CL_KEY_UP},
+        {"D-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, NO_AXIS, 0, CL_KEY_RIGHT},
+        {"D-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, NO_AXIS, 0, CL_KEY_DOWN},
+        {"A", SDL_CONTROLLER_BUTTON_A, NO_AXIS, 0, CL_KEY_SPACE},
+        {"B", SDL_CONTROLLER_BUTTON_B, NO_AXIS, 0, CL_KEY_ESCAPE},
+        {"Y", SDL_CONTROLLER_BUTTON_Y, NO_AXIS, 0, CL_KEY_C},
+        {"Start", SDL_CONTROLLER_BUTTON_START, NO_AXIS, 0, CL_KEY_P},
+        {"Back", SDL_CONTROLLER_BUTTON_BACK, NO_AXIS, 0, CL_KEY_Q},
+        {"left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, NO_AXIS, 0, CL_KEY_Z},
+        {"right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, NO_AXIS, 0, CL_KEY_X},
+        {"X", SDL_CONTROLLER_BUTTON_X, NO_AXIS, 0, 0},
+        {"Guide", SDL_CONTROLLER_BUTTON_GUIDE, NO_AXIS, 0, 0},
+        {"left stick pressed", SDL_CONTROLLER_BUTTON_LEFTSTICK, NO_AXIS, 0, 0},
+        {"left stick left", -1, SDL_CONTROLLER_AXIS_LEFTX, -32768, CL_KEY_LEFT},
+        {"left stick right", -1, SDL_CONTROLLER_AXIS_LEFTX, 32767, CL_KEY_RIGHT},
+        {"left stick up", -1, SDL_CONTROLLER_AXIS_LEFTY, -32768, CL_KEY_UP},
+        {"left stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, 32767, CL_KEY_DOWN},
+        {"right stick left", -1, SDL_CONTROLLER_AXIS_RIGHTX, -32768, 0},
+        {"right stick down", -1, SDL_CONTROLLER_AXIS_RIGHTY, 32767, 0},
+        {"right trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.axis == NO_AXIS)
+            pad.button(c.button, true);
+        else
+            pad.axis(c.axis, c.value);
+        CL_System::keep_alive();
+        EXPECT_EQ(keysDown(), only(c.key));
+        CL_System::keep_alive();
+        EXPECT_EQ(keysDown(), only(c.key)) << "still held at the next pump";
+        if (c.axis == NO_AXIS)
+            pad.button(c.button, false);
+        else
+            pad.axis(c.axis, 0);
+        CL_System::keep_alive();
+        EXPECT_EQ(keysDown(), std::vector<int>{}) << "released";
+    }
+}
+
+TEST_F(Gamepads, TheLeftStickMovesNothingInsideItsDeadZone)
+{
+    VirtualPad pad;
+    CL_System::keep_alive();
+    struct Case {
+        int axis, value, key;
+    } cases[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 10000, 0},  {SDL_CONTROLLER_AXIS_LEFTX, 10001, CL_KEY_RIGHT},
+        {SDL_CONTROLLER_AXIS_LEFTX, -10000, 0}, {SDL_CONTROLLER_AXIS_LEFTX, -10001, CL_KEY_LEFT},
+        {SDL_CONTROLLER_AXIS_LEFTY, 10000, 0},  {SDL_CONTROLLER_AXIS_LEFTY, 10001, CL_KEY_DOWN},
+        {SDL_CONTROLLER_AXIS_LEFTY, -10000, 0}, {SDL_CONTROLLER_AXIS_LEFTY, -10001, CL_KEY_UP},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("axis " + std::to_string(c.axis) + " at " + std::to_string(c.value));
+        pad.axis(c.axis, c.value);
+        CL_System::keep_alive();
+        EXPECT_EQ(keysDown(), only(c.key));
+        pad.axis(c.axis, 0);
+        CL_System::keep_alive();
+    }
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 20000);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_LEFT, CL_KEY_DOWN})) << "diagonal";
+}
+
+// SDL reads the virtual pad at each update; updating by hand between two pumps puts a press and
+// its release into one pump's events.
+TEST_F(Gamepads, APressAndReleaseBetweenPumpsReadsDownOnce)
+{
+    VirtualPad pad;
+    CL_System::keep_alive();
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    SDL_JoystickUpdate();
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    SDL_JoystickUpdate();
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    SDL_JoystickUpdate();
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_UP, CL_KEY_SPACE}));
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), std::vector<int>{}) << "a tap reads as down once";
+}
+
+TEST_F(Gamepads, SeveralPadsAndTheKeyboardHoldKeysEachOnItsOwn)
+{
+    VirtualPad first, second;
+    CL_System::keep_alive();
+    first.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    second.button(SDL_CONTROLLER_BUTTON_A, true);
+    press(SDL_SCANCODE_LEFT, SDL_KEYDOWN);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_LEFT, CL_KEY_SPACE}));
+    press(SDL_SCANCODE_LEFT, SDL_KEYUP);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_LEFT, CL_KEY_SPACE})) << "the pad holds Left";
+    first.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    second.axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_LEFT, CL_KEY_SPACE})) << "the other pad's stick";
+    second.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), std::vector<int>{CL_KEY_SPACE});
+}
+
+TEST_F(Gamepads, UnpluggingAPadLetsGoOfWhatItHeld)
+{
+    VirtualPad kept, unplugged;
+    CL_System::keep_alive();
+    kept.button(SDL_CONTROLLER_BUTTON_START, true);
+    unplugged.button(SDL_CONTROLLER_BUTTON_A, true);
+    unplugged.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_P, CL_KEY_RIGHT, CL_KEY_SPACE}));
+    unplugged.unplug();
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), std::vector<int>{CL_KEY_P});
+    VirtualPad pluggedAgain;
+    CL_System::keep_alive();
+    pluggedAgain.button(SDL_CONTROLLER_BUTTON_B, true);
+    CL_System::keep_alive();
+    EXPECT_EQ(keysDown(), (std::vector<int>{CL_KEY_P, CL_KEY_ESCAPE})) << "a pad plugged in later";
+}
+
+// Gamepads are looked for only from the first pump on, so this runs in a process of its own in
+// which no pump has run yet.
+void plugInBeforeTheFirstPumpAndExitWithWhatItReads()
+{
+    readPadsWithoutFocus();
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    VirtualPad pad;
+    CL_System::keep_alive();
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    CL_System::keep_alive();
+    std::exit(keysDown() == std::vector<int>{CL_KEY_SPACE} ? 0 : 1);
+}
+
+TEST(GamepadsAtStart, APadPluggedInBeforeTheGameStartsIsRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+            CL_SetupCore::init(false);
+            CL_SetupDisplay::init(false);
+            CL_Display::set_videomode(640, 480, 24, false, false, true);
+            plugInBeforeTheFirstPumpAndExitWithWhatItReads();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

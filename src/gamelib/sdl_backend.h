@@ -1,0 +1,36 @@
+// sdl_backend.h -- what the files of the SDL2 back-end share: the scaled window and the gamepads
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+
+#include "gamelib/gamelib.h"
+
+// Raises CL_Error: what failed, and SDL's reason.
+[[noreturn]] void fail(const CL_String &what);
+
+// The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
+// from that up, and shows the frame scaled by the largest whole factor that fits, centred.
+
+// Opens the window for a frame of that size, at the size and in the mode the start options ask.
+SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen);
+// Before the window is destroyed.
+void closeWindow();
+// Where the game draws its frame: the window's own pixels when the window is the frame's size.
+SDL_Surface *frameSurface();
+// Shows the frame drawn so far.
+void presentFrame();
+// Alt+Enter and F11 toggle fullscreen; true when the key was one of them.
+bool takeWindowKey(const SDL_KeyboardEvent &key);
+// Shows the frame again when the window system lost it or the window changed size.
+void windowChanged(const SDL_WindowEvent &event);
+
+// The gamepads (gamepad_sdl.cpp), read as the keys they stand for.
+
+// Starts looking for gamepads, the first time only; those already plugged in arrive as events.
+void openGamepads();
+void closeGamepads();
+void gamepadEvent(const SDL_Event &event);
+// The keys the gamepads hold now or pressed since the last call.
+std::bitset<CL_NUM_KEYS> gamepadKeys();

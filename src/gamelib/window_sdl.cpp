@@ -1,0 +1,218 @@
+// window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start options
+#include "gamelib/sdl_backend.h"
+#include "gamelib/start_options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_SCALE = 8;
+
+SDL_Window *window = nullptr;
+int frameWidth = 0, frameHeight = 0;  // the frame the game draws, as it asked for the window
+
+// While the window is the frame's size the game draws straight into the window's pixels, as it
+// always did; at any other size it draws into offscreen, and each present scales that into them.
+SDL_Surface *offscreen = nullptr;
+SDL_Surface *frame = nullptr;   // where the game draws: offscreen or the window's pixels
+SDL_Surface *screen = nullptr;  // the window's pixels at the last layout
+int factor = 1;
+SDL_Rect picture{};      // the scaled frame's place in the window; black bars around it
+bool barsShown = false;  // the whole window has been shown since the last layout
+
+int startScale = 1;
+bool startFullscreen = false;
+
+void createOffscreen(const SDL_PixelFormat *format)
+{
+    offscreen = SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, format->BitsPerPixel,
+                                               format->format);
+    if (offscreen == nullptr)
+        fail("Cannot make room for the frame");
+}
+
+// A plain copy of the pixels, whatever alpha the window's format may carry.
+// SDL writes the clipped rectangle back, so each copy gets its own.
+void copyFrame(SDL_Surface *from, SDL_Surface *to, SDL_Rect where)
+{
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(from, nullptr, to, &where);
+}
+
+// Fits the frame into the window at its present size. Resizing takes the window's pixels away
+// only when they are asked for again, so a frame drawn straight into them is kept first.
+void layOut()
+{
+    if (frame != nullptr && frame != offscreen) {
+        if (offscreen == nullptr)
+            createOffscreen(frame->format);
+        copyFrame(frame, offscreen, {0, 0, 0, 0});
+    }
+    screen = SDL_GetWindowSurface(window);
+    if (screen == nullptr)
+        fail("Cannot reach the window's pixels");
+    barsShown = false;
+    if (screen->w == frameWidth && screen->h == frameHeight) {
+        if (frame != nullptr)
+            copyFrame(offscreen, screen, {0, 0, 0, 0});
+        frame = screen;
+        factor = 1;
+        picture = {0, 0, frameWidth, frameHeight};
+        return;
+    }
+    if (offscreen == nullptr) {
+        createOffscreen(screen->format);
+        SDL_FillRect(offscreen, nullptr, 0);
+    }
+    frame = offscreen;
+    factor = std::max(1, std::min(screen->w / frameWidth, screen->h / frameHeight));
+    picture = {(screen->w - frameWidth * factor) / 2, (screen->h - frameHeight * factor) / 2,
+               frameWidth * factor, frameHeight * factor};
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+}
+
+// Each frame pixel becomes a factor x factor block. Every window pixel is written once: a row of
+// blocks is one widened row, then copied down.
+void scaleFrame()
+{
+    const size_t rowBytes = size_t(picture.w) * 4;
+    for (int y = 0; y < frameHeight; ++y) {
+        const Uint32 *in = reinterpret_cast<const Uint32 *>(
+            static_cast<const Uint8 *>(offscreen->pixels) + y * offscreen->pitch);
+        Uint8 *top = static_cast<Uint8 *>(screen->pixels) +
+                     (picture.y + y * factor) * screen->pitch + picture.x * 4;
+        Uint32 *out = reinterpret_cast<Uint32 *>(top);
+        for (int x = 0; x < frameWidth; ++x)
+            for (int i = 0; i < factor; ++i)
+                *out++ = in[x];
+        for (int i = 1; i < factor; ++i)
+            std::memcpy(top + i * screen->pitch, top, rowBytes);
+    }
+}
+
+// Puts the frame into the window's pixels and shows them; false when SDL refused.
+bool draw()
+{
+    if (frame == screen)
+        return SDL_UpdateWindowSurface(window) == 0;
+    if (factor == 1) {
+        copyFrame(offscreen, screen, picture);  // clipped if the window is smaller
+    } else if (screen->format->BytesPerPixel == 4) {
+        scaleFrame();
+    } else {
+        SDL_Rect where = picture;
+        SDL_BlitScaled(offscreen, nullptr, screen, &where);
+    }
+    if (barsShown) {
+        SDL_Rect whole{0, 0, screen->w, screen->h}, shown;
+        SDL_IntersectRect(&picture, &whole, &shown);
+        return SDL_UpdateWindowSurfaceRects(window, &shown, 1) == 0;
+    }
+    barsShown = true;
+    return SDL_UpdateWindowSurface(window) == 0;
+}
+
+// SDL refuses to show the window's pixels once it has taken them away (the window changed size,
+// or went fullscreen or back): those still hold the frame, which is laid out anew and shown.
+bool show()
+{
+    if (draw())
+        return true;
+    layOut();
+    return draw();
+}
+
+// The largest factor up to the one asked for at which the window fits the first display.
+int startFactor()
+{
+    SDL_Rect usable;
+    if (startScale == 1 || SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return 1;
+    return std::max(1, std::min({startScale, usable.w / frameWidth, usable.h / frameHeight}));
+}
+
+}  // namespace
+
+CL_String takeWindowOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fullscreen") == 0) {
+            startFullscreen = true;
+        } else if (std::strcmp(argv[i], "--scale") == 0) {
+            const char *value = i + 1 < argc ? argv[++i] : "";
+            char *end = nullptr;
+            long scale = std::strtol(value, &end, 10);
+            if (*value == '\0' || *end != '\0' || scale < 1 || scale > MAX_SCALE)
+                return "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE) +
+                       ", not \"" + value + "\"";
+            startScale = static_cast<int>(scale);
+        }
+    }
+    return "";
+}
+
+SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen)
+{
+    frameWidth = width;
+    frameHeight = height;
+    const int scale = startFactor();
+    const int where = scale > 1 ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+    Uint32 flags =
+        SDL_WINDOW_RESIZABLE | (fullscreen || startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window = SDL_CreateWindow(title, where, where, width * scale, height * scale, flags);
+    if (window == nullptr)
+        return nullptr;
+    SDL_SetWindowMinimumSize(window, width, height);
+    layOut();
+    return window;
+}
+
+void closeWindow()
+{
+    if (offscreen != nullptr)
+        SDL_FreeSurface(offscreen);
+    offscreen = frame = screen = nullptr;
+    window = nullptr;
+}
+
+SDL_Surface *frameSurface()
+{
+    if (frame == nullptr)
+        throw CL_Error("Cannot draw before the display mode is set");
+    return frame;
+}
+
+void presentFrame()
+{
+    frameSurface();
+    if (!show())
+        fail("Cannot show the frame");
+}
+
+bool takeWindowKey(const SDL_KeyboardEvent &key)
+{
+    SDL_Scancode code = key.keysym.scancode;
+    bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (!(enter && (key.keysym.mod & KMOD_ALT) != 0) && code != SDL_SCANCODE_F11)
+        return false;
+    if (key.type == SDL_KEYDOWN && key.repeat == 0 && window != nullptr) {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        // The desktop's own resolution: no mode change. Going back, SDL restores the window's
+        // size and place.
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        layOut();
+        show();
+    }
+    return true;
+}
+
+void windowChanged(const SDL_WindowEvent &event)
+{
+    // The title screen is presented once; show it again when the window system lost it or the
+    // window changed size.
+    if (frame != nullptr &&
+        (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        show();
+}
