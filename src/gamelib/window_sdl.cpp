@@ -10,6 +10,13 @@ namespace {
 
 constexpr int MAX_SCALE = 8;
 
+// In the browser the page fits the canvas to its window itself.
+#ifdef __EMSCRIPTEN__
+constexpr Uint32 RESIZABLE = 0;
+#else
+constexpr Uint32 RESIZABLE = SDL_WINDOW_RESIZABLE;
+#endif
+
 SDL_Window *window = nullptr;
 int frameWidth = 0, frameHeight = 0;  // the frame the game draws, as it asked for the window
 
@@ -159,8 +166,7 @@ SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen
     frameHeight = height;
     const int scale = startFactor();
     const int where = scale > 1 ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
-    Uint32 flags =
-        SDL_WINDOW_RESIZABLE | (fullscreen || startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Uint32 flags = RESIZABLE | (fullscreen || startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(title, where, where, width * scale, height * scale, flags);
     if (window == nullptr)
         return nullptr;
