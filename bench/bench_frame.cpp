@@ -10,18 +10,13 @@
 #include "assets.h"
 #include "gamestate.h"
 #include "render.h"
+#include "test_support.h"
 
 namespace {
 
 constexpr size_t FRAMEBYTES = size_t(SCREENWIDTH) * SCREENHEIGHT * 4;
 
-int locations[GRIDY][GRIDX];
-int ground[GRIDY][GRIDX];
-int explosionPositions[LISTSIZE][2];
-int fireShellPositions[LISTSIZE][2];
-int shellPositions[LISTSIZE][2];
-int enemyTankPositions[LISTSIZE][2];
-int enemySmartPositions[LISTSIZE][2];
+BattlefieldArrays field;
 
 std::vector<unsigned char> source(FRAMEBYTES, 1), target(FRAMEBYTES);
 double memcpyNanoseconds = 0;  // one frame's memcpy, the unit every frame figure is given in
@@ -66,8 +61,8 @@ void placeSeeded(std::mt19937 &random, int count, int base)
 {
     while (count > 0) {
         int x = 1 + int(random() % (GRIDX - 2)), y = 1 + int(random() % (GRIDY - 2));
-        if (locations[y][x] == EMPTY) {
-            locations[y][x] = base + int(random() % 4);
+        if (field.locations[y][x] == EMPTY) {
+            field.locations[y][x] = base + int(random() % 4);
             --count;
         }
     }
@@ -79,14 +74,14 @@ void buildBusyLevel()
     level = 14;
     for (int y = 0; y < GRIDY; ++y)
         for (int x = 0; x < GRIDX; ++x)
-            ground[y][x] = int(random() % 10);
-    setLocations(locations, ground, level);
+            field.ground[y][x] = int(random() % TERRAINVALUES);
+    setLocations(field.locations, field.ground, level);
     // Take away the enemies the clock placed; the seed places them.
     for (int y = 0; y < GRIDY; ++y)
         for (int x = 0; x < GRIDX; ++x)
-            if ((locations[y][x] >= ENEMYTANK && locations[y][x] < SHELL) ||
-                locations[y][x] >= ENEMYSMART)
-                locations[y][x] = EMPTY;
+            if ((field.locations[y][x] >= ENEMYTANK && field.locations[y][x] < SHELL) ||
+                field.locations[y][x] >= ENEMYSMART)
+                field.locations[y][x] = EMPTY;
     placeSeeded(random, SCENE_ENEMY_TANKS, ENEMYTANK);
     placeSeeded(random, SCENE_SMART_ENEMIES, ENEMYSMART);
     const int extras[] = {SHELL,     SHELL + 1,     SHELL + 2,     SHELL + 3, SHELL,     SHELL + 3,
@@ -94,22 +89,18 @@ void buildBusyLevel()
     size_t placed = 0;
     for (int y = 3; y < GRIDY - 1 && placed < sizeof extras / sizeof extras[0]; y += 2)
         for (int x = 2; x < GRIDX - 2 && placed < sizeof extras / sizeof extras[0]; x += 3)
-            if (locations[y][x] == EMPTY)
-                locations[y][x] = extras[placed++];
-    determinePositions(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
-                       explosionPositions, enemySmartPositions);
+            if (field.locations[y][x] == EMPTY)
+                field.locations[y][x] = extras[placed++];
+    determinePositions(field);
     std::printf("scene \"level 14, seed %u\": %d enemy tanks, %d smart enemies, %d shells, "
                 "%d explosions\n",
-                SCENE_SEED, count(enemyTankPositions), count(enemySmartPositions),
-                count(shellPositions) + count(fireShellPositions), count(explosionPositions));
+                SCENE_SEED, count(field.enemyTankPositions), count(field.enemySmartPositions),
+                count(field.shellPositions) + count(field.fireShellPositions),
+                count(field.explosionPositions));
 }
 
 // The draw calls of one frame of the turn loop, in its order.
-void composeFrame(int f)
-{
-    drawFrame(f, locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
-              explosionPositions, enemySmartPositions);
-}
+void composeFrame(int f) { drawFrame(f, field); }
 
 void report(benchmark::State &state, Clock::duration spent)
 {
@@ -135,10 +126,10 @@ void BM_ComposeFrame(benchmark::State &state)
         f = (f + 1) % FRAMES;
     }
     report(state, Clock::now() - start);
-    state.counters["enemy_tanks"] = count(enemyTankPositions);
-    state.counters["smart_enemies"] = count(enemySmartPositions);
-    state.counters["shells"] = count(shellPositions) + count(fireShellPositions);
-    state.counters["explosions"] = count(explosionPositions);
+    state.counters["enemy_tanks"] = count(field.enemyTankPositions);
+    state.counters["smart_enemies"] = count(field.enemySmartPositions);
+    state.counters["shells"] = count(field.shellPositions) + count(field.fireShellPositions);
+    state.counters["explosions"] = count(field.explosionPositions);
 }
 
 void BM_ComposeAndPresentFrame(benchmark::State &state)

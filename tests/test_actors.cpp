@@ -11,6 +11,7 @@
 #include "assets.h"
 #include "fake_gamelib.h"
 #include "gamestate.h"
+#include "test_support.h"
 
 namespace {
 
@@ -88,15 +89,9 @@ std::vector<std::string> frames()
     return result;
 }
 
-class Actors : public ::testing::Test {
+// The lists are left stale by clear(): the sequence must rescan before it draws.
+class Actors : public ::testing::Test, protected BattlefieldArrays {
 protected:
-    int locations[GRIDY][GRIDX];
-    int ground[GRIDY][GRIDX];
-    // Left stale by clear(): the sequence must rescan before it draws.
-    int enemyTanks[LISTSIZE][2];
-    int explosions[LISTSIZE][2];
-    int smarts[LISTSIZE][2];
-
     void SetUp() override { clear(); }
 
     // An empty field walled by the border, open terrain, the player's tank out of the way.
@@ -108,7 +103,7 @@ protected:
                 ground[y][x] = 0;
                 locations[y][x] = isInterior(x, y) ? EMPTY : BORDER;
             }
-        for (auto *list : {enemyTanks, explosions, smarts}) {
+        for (auto *list : {enemyTankPositions, explosionPositions, enemySmartPositions}) {
             list[0][0] = 2;  // a stale entry naming an empty cell
             list[0][1] = 1;
             list[1][0] = 0;
@@ -147,23 +142,34 @@ protected:
         fake::keys = {keys};
         CL_System::keep_alive();
     }
-    void tank() { tankUpdate(locations, ground, enemyTanks, explosions, smarts); }
+    void tank()
+    {
+        tankUpdate(locations, ground, enemyTankPositions, explosionPositions, enemySmartPositions);
+    }
     void enemyTank(int x, int y)
     {
-        enemyTankUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+        enemyTankUpdate(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                        enemySmartPositions);
     }
     void smart(int x, int y)
     {
-        enemySmartUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+        enemySmartUpdate(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                         enemySmartPositions);
     }
-    void fire(int x, int y) { fireShell(x, y, locations, ground, enemyTanks, explosions, smarts); }
+    void fire(int x, int y)
+    {
+        fireShell(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                  enemySmartPositions);
+    }
     void shell(int x, int y)
     {
-        shellUpdate(x, y, locations, ground, enemyTanks, explosions, smarts);
+        shellUpdate(x, y, locations, ground, enemyTankPositions, explosionPositions,
+                    enemySmartPositions);
     }
     void sequence(char outcome)
     {
-        drawWinLose(locations, ground, outcome, enemyTanks, explosions, smarts);
+        drawWinLose(locations, ground, outcome, enemyTankPositions, explosionPositions,
+                    enemySmartPositions);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "fake_gamelib.h"
 #include "gamelib/gamelib.h"
 #include "gamestate.h"
+#include "test_support.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(ApplicationTest, FirstGameBeginsAtLevelSevenAndTheNextAtLevelOne)
 }
 
 // The battlefield a game is played on, owned by the test as GAMEApp::main owns it.
-class GameTest : public ApplicationTest {
+class GameTest : public ApplicationTest, protected BattlefieldArrays {
 protected:
     void SetUp() override
     {
@@ -204,11 +205,7 @@ protected:
         load_images();
         fake::reset();
     }
-    void play()
-    {
-        playGame(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
-                 explosionPositions, enemySmartPositions);
-    }
+    void play() { playGame(*this); }
     // Leaves the player's tank alone on the battlefield, as if every enemy had been destroyed.
     void clearBattlefield()
     {
@@ -217,11 +214,6 @@ protected:
                 if (!isPlayer(locations[y][x]))
                     locations[y][x] = ground[y][x] == OBSTACLEGROUND ? OBSTACLE : EMPTY;
     }
-    int locations[GRIDY][GRIDX];
-    int ground[GRIDY][GRIDX];
-    int explosionPositions[LISTSIZE][2], fireShellPositions[LISTSIZE][2],
-        shellPositions[LISTSIZE][2];
-    int enemyTankPositions[LISTSIZE][2], enemySmartPositions[LISTSIZE][2];
 };
 
 // The order in which a frame draws the kinds of picture.

@@ -12,6 +12,7 @@
 #include "battlefield.h"
 #include "fake_gamelib.h"
 #include "gamestate.h"
+#include "test_support.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ bool inBottomBand(int x, int y) { return y >= 9 && y <= 13 && x >= 1 && x <= 18;
 bool inRightBand(int x, int y) { return y >= 1 && y <= 13 && x >= 12 && x <= 18; }
 
 // Open terrain inside the border walls, and lists full of stale entries.
-class Battlefield : public ::testing::Test {
+class Battlefield : public ::testing::Test, protected BattlefieldArrays {
 protected:
-    int locations[GRIDY][GRIDX];
-    int ground[GRIDY][GRIDX];
-    int enemyTanks[LISTSIZE][2];
-    int shells[LISTSIZE][2];
-    int fireShells[LISTSIZE][2];
-    int explosions[LISTSIZE][2];
-    int smarts[LISTSIZE][2];
-
     void SetUp() override
     {
         for (int y = 0; y < GRIDY; ++y)
@@ -45,17 +38,19 @@ protected:
                 locations[y][x] = isInterior(x, y) ? EMPTY : BORDER;
                 ground[y][x] = 0;
             }
-        for (PositionList list : {enemyTanks, shells, fireShells, explosions, smarts})
+        for (PositionList list : {enemyTankPositions, shellPositions, fireShellPositions,
+                                  explosionPositions, enemySmartPositions})
             for (int i = 0; i < LISTSIZE; ++i)
                 list[i][0] = list[i][1] = STALE;
         fake::reset();
     }
 
-    void fullScan()
+    void fullScan() { determinePositions(*this); }
+    void shortScan()
     {
-        determinePositions(locations, ground, enemyTanks, shells, fireShells, explosions, smarts);
+        determinePositions(locations, ground, enemyTankPositions, explosionPositions,
+                           enemySmartPositions);
     }
-    void shortScan() { determinePositions(locations, ground, enemyTanks, explosions, smarts); }
 
     void put(const std::vector<Placed> &cells)
     {
@@ -287,11 +282,11 @@ TEST_F(Battlefield, FullScanListsEachCodeInReadingOrder)
     put(cells);
     fullScan();
 
-    expectList(enemyTanks, {{3, 2}, {1, 4}, {7, 4}, {18, 13}});
-    expectList(shells, {{9, 2}, {13, 9}});
-    expectList(fireShells, {{8, 4}, {14, 9}});
-    expectList(explosions, {{4, 7}, {1, 13}});
-    expectList(smarts, {{18, 4}, {12, 9}});
+    expectList(enemyTankPositions, {{3, 2}, {1, 4}, {7, 4}, {18, 13}});
+    expectList(shellPositions, {{9, 2}, {13, 9}});
+    expectList(fireShellPositions, {{8, 4}, {14, 9}});
+    expectList(explosionPositions, {{4, 7}, {1, 13}});
+    expectList(enemySmartPositions, {{18, 4}, {12, 9}});
     EXPECT_TRUE(fake::log.empty()) << "an enemy is left: no end-of-level sequence";
 }
 
@@ -308,11 +303,11 @@ TEST_F(Battlefield, FullScanListsAFullField)
         }
     fullScan();
 
-    expectList(enemyTanks, wantTanks);
-    expectList(smarts, wantSmarts);
-    expectList(shells, wantShells);
-    expectList(fireShells, {});
-    expectList(explosions, {});
+    expectList(enemyTankPositions, wantTanks);
+    expectList(enemySmartPositions, wantSmarts);
+    expectList(shellPositions, wantShells);
+    expectList(fireShellPositions, {});
+    expectList(explosionPositions, {});
     EXPECT_EQ(wantShells.size(), 214u);
 }
 
@@ -327,11 +322,11 @@ TEST_F(Battlefield, ShortScanSkipsRowZeroAndColumnZeroAndLeavesTheShellLists)
          {9, 8, FIRESHELL}});
     shortScan();
 
-    expectList(enemyTanks, {{19, 3}});
-    expectList(explosions, {{7, 14}});
-    expectList(smarts, {{4, 5}});
-    expectUntouched(shells);
-    expectUntouched(fireShells);
+    expectList(enemyTankPositions, {{19, 3}});
+    expectList(explosionPositions, {{7, 14}});
+    expectList(enemySmartPositions, {{4, 5}});
+    expectUntouched(shellPositions);
+    expectUntouched(fireShellPositions);
 }
 
 TEST_F(Battlefield, ShortScanOfAnEmptyFieldEndsEveryListAtOnceAndRunsNothing)
@@ -339,9 +334,9 @@ TEST_F(Battlefield, ShortScanOfAnEmptyFieldEndsEveryListAtOnceAndRunsNothing)
     locations[5][5] = TANK + RIGHT;
     shortScan();
 
-    expectList(enemyTanks, {});
-    expectList(explosions, {});
-    expectList(smarts, {});
+    expectList(enemyTankPositions, {});
+    expectList(explosionPositions, {});
+    expectList(enemySmartPositions, {});
     EXPECT_TRUE(fake::log.empty());
 }
 
@@ -366,11 +361,11 @@ TEST_F(VictoryCheck, FieldWithOnlyThePlayerRunsTheWinSequence)
     locations[7][7] = EXPLOSION;
     fullScan();
 
-    expectList(enemyTanks, {});
-    expectList(shells, {});
-    expectList(fireShells, {});
-    expectList(explosions, {{7, 7}});
-    expectList(smarts, {});
+    expectList(enemyTankPositions, {});
+    expectList(shellPositions, {});
+    expectList(fireShellPositions, {});
+    expectList(explosionPositions, {{7, 7}});
+    expectList(enemySmartPositions, {});
     EXPECT_EQ(fake::calls("draw images/other/win.png").size(), 16u);
     EXPECT_EQ(nextLevel, 1);
 }

@@ -3,6 +3,7 @@
 // Usage: soak <turns> [seed], from the folder that holds images/. Games start at levels 1 to 15
 // in turn, so every level is played however often the random player loses. The run stops after
 // the game in which a rule is first broken and exits with 1.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "assets.h"
 #include "fake_gamelib.h"
 #include "gamestate.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,9 +23,15 @@ constexpr int LISTS = 5;           // in the full scan's order: enemy tanks, she
                                    // explosions, smart enemies
 
 // The battlefield the soak lends to every game, as the entry operation does.
-int locations[GRIDY][GRIDX];
-int ground[GRIDY][GRIDX];
-int lists[LISTS][LISTSIZE][2];
+BattlefieldArrays field;
+
+// A battlefield's lists in the full scan's order.
+using Lists = std::array<const PositionList, LISTS>;
+Lists listsOf(BattlefieldArrays &b)
+{
+    return {b.enemyTankPositions, b.shellPositions, b.fireShellPositions, b.explosionPositions,
+            b.enemySmartPositions};
+}
 
 struct Stats {
     long turns = 0, games = 0, failures = 0;
@@ -77,8 +85,7 @@ int listIndex(int code)
 }
 
 // The lists name exactly the cells of their codes, in reading order, each ended by x = 0.
-void checkLists(const int cells[GRIDY][GRIDX], const int scanned[LISTS][LISTSIZE][2],
-                const char *which)
+void checkLists(const int cells[GRIDY][GRIDX], const Lists &scanned, const char *which)
 {
     int next[LISTS] = {};
     for (int y = 0; y < GRIDY; ++y)
@@ -116,11 +123,11 @@ Census checkCells(const int cells[GRIDY][GRIDX])
             if (c == BORDER)
                 fail("wall in the interior", x, y);
             bool shot = inGroup(c, SHELL) || inGroup(c, FIRESHELL);
-            if (ground[y][x] == OBSTACLEGROUND && (isVehicle(c) || c == EXPLOSION))
+            if (field.ground[y][x] == OBSTACLEGROUND && (isVehicle(c) || c == EXPLOSION))
                 fail("vehicle or explosion on obstacle terrain", x, y);
-            else if (ground[y][x] == OBSTACLEGROUND && c != OBSTACLE && !shot)
+            else if (field.ground[y][x] == OBSTACLEGROUND && c != OBSTACLE && !shot)
                 fail("obstacle terrain without the obstacle or a shot", x, y);
-            if (ground[y][x] != OBSTACLEGROUND && c == OBSTACLE)
+            if (field.ground[y][x] != OBSTACLEGROUND && c == OBSTACLE)
                 fail("obstacle over open terrain", x, y);
             if (isPlayer(c)) {
                 ++census.players;
@@ -142,11 +149,11 @@ Census checkCells(const int cells[GRIDY][GRIDX])
 // scanned: that scan would play the win banner.
 void checkCommitted(const Census &before)
 {
-    static int committed[GRIDY][GRIDX];
-    static int rescanned[LISTS][LISTSIZE][2];
-    std::memcpy(committed, locations, sizeof committed);
-    resetPositions(committed, ground);
-    Census after = checkCells(committed);
+    static BattlefieldArrays committed;
+    std::memcpy(committed.locations, field.locations, sizeof committed.locations);
+    std::memcpy(committed.ground, field.ground, sizeof committed.ground);
+    resetPositions(committed.locations, committed.ground);
+    Census after = checkCells(committed.locations);
     // A shell launched into a cell that a vehicle entered after the shot replaces the vehicle.
     if (after.players > before.players || after.tanks > before.tanks ||
         after.smarts > before.smarts)
@@ -157,9 +164,9 @@ void checkCommitted(const Census &before)
         before.players + before.tanks + before.smarts - after.players - after.tanks - after.smarts;
     if (after.tanks + after.smarts == 0)
         return;
-    determinePositions(committed, ground, rescanned[0], rescanned[1], rescanned[2], rescanned[3],
-                       rescanned[4]);
-    checkLists(committed, rescanned, "full scan of the committed turn disagrees with the cells");
+    determinePositions(committed);
+    checkLists(committed.locations, listsOf(committed),
+               "full scan of the committed turn disagrees with the cells");
 }
 
 // Level bookkeeping from the turn that ends a level: a lost tank ends the game.
@@ -212,8 +219,8 @@ void onPump(long pump)
         return;  // the pump that closes the game, after its last turn
     ++stats.turns;
     long failuresBefore = stats.failures;
-    Census census = checkCells(locations);
-    checkLists(locations, lists, "second scan's lists disagree with the cells");
+    Census census = checkCells(field.locations);
+    checkLists(field.locations, listsOf(field), "second scan's lists disagree with the cells");
     countLevel(census);
     checkCommitted(census);
     if (pump >= tracker.scriptEnd && !tracker.gameOver) {
@@ -221,39 +228,20 @@ void onPump(long pump)
         tracker.gameOver = true;
     }
     if (stats.failures > failuresBefore && failuresBefore < 3)
-        dump(locations);
-}
-
-// Each of the keys of play is down at random, independently, every turn; never Escape.
-std::vector<std::set<int>> randomKeys(std::mt19937 &random)
-{
-    static const struct {
-        int key;
-        double chance;
-    } table[] = {
-        {CL_KEY_LEFT, 0.3},  {CL_KEY_UP, 0.3}, {CL_KEY_RIGHT, 0.3}, {CL_KEY_DOWN, 0.3},
-        {CL_KEY_SPACE, 0.5}, {CL_KEY_Z, 0.1},  {CL_KEY_X, 0.1},
-    };
-    std::uniform_real_distribution<double> coin(0.0, 1.0);
-    std::vector<std::set<int>> script(SCRIPTTURNS);
-    for (std::set<int> &turn : script)
-        for (const auto &entry : table)
-            if (coin(random) < entry.chance)
-                turn.insert(entry.key);
-    return script;
+        dump(field.locations);
 }
 
 void playOneGame(std::mt19937 &random)
 {
     fake::reset();
     fake::recording = false;
-    fake::keys = randomKeys(random);
+    fake::keys = randomKeys(random, SCRIPTTURNS);
     fake::onPump = onPump;
     level = 1 + static_cast<int>(stats.games % LEVELS);
     tracker = Tracker();
     tracker.level = level;
     tracker.scriptEnd = SCRIPTTURNS;
-    playGame(locations, ground, lists[0], lists[1], lists[2], lists[3], lists[4]);
+    playGame(field);
     ++stats.games;
     if (!tracker.gameOver)
         fail("the game ended on its own before its last turn", 0, 0);

@@ -16,6 +16,7 @@
 #include "assets.h"
 #include "fake_gamelib.h"
 #include "gamestate.h"
+#include "test_support.h"
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -104,9 +105,7 @@ namespace {
 
 constexpr int TURNS = 3000;
 
-int locations[GRIDY][GRIDX];
-int ground[GRIDY][GRIDX];
-int lists[5][LISTSIZE][2];
+BattlefieldArrays field;
 
 // The counters as of each pump, kept in room reserved before play.
 std::vector<long> mallocsAt, newsAt;
@@ -115,21 +114,6 @@ void recordPump(long)
 {
     mallocsAt.push_back(mallocs);
     newsAt.push_back(news);
-}
-
-// Random keys of play for every turn, Escape never; chosen before play so choosing allocates
-// nothing during it.
-std::vector<std::set<int>> randomKeys(unsigned seed, int turns)
-{
-    static const int keys[] = {CL_KEY_LEFT,  CL_KEY_UP, CL_KEY_RIGHT, CL_KEY_DOWN,
-                               CL_KEY_SPACE, CL_KEY_Z,  CL_KEY_X};
-    std::mt19937 random(seed);
-    std::vector<std::set<int>> script(turns);
-    for (std::set<int> &turn : script)
-        for (int key : keys)
-            if (random() % 3 == 0)
-                turn.insert(key);
-    return script;
 }
 
 // Plays one game from the level given, with keys from the seed, ended with Escape after the
@@ -141,14 +125,15 @@ long playCounted(int firstLevel, unsigned seed, int turns = TURNS, bool recordin
     fake::recording = recording;
     if (splashscreen == nullptr)
         load_images();
-    fake::keys = randomKeys(seed, turns);
+    std::mt19937 random(seed);
+    fake::keys = randomKeys(random, turns);
     mallocsAt.clear();
     newsAt.clear();
     mallocsAt.reserve(TURNS + 2);
     newsAt.reserve(TURNS + 2);
     fake::onPump = recordPump;
     level = firstLevel;
-    playGame(locations, ground, lists[0], lists[1], lists[2], lists[3], lists[4]);
+    playGame(field);
     return static_cast<long>(mallocsAt.size());
 }
 
