@@ -8,7 +8,7 @@ plain SDL2 program (bench/plain_sdl.cpp) and the game in turn, N times each, and
 - start-up: from starting the process until its window shows the settled title picture. Each
   frame the server reports drawn into the window is checked against the window's pixels once it
   has settled (taken before the timed runs), so an early damage event cannot pass for the title;
-- peak resident memory (VmHWM) of each program;
+- peak resident memory (VmHWM) of each program up to its title picture shown;
 - the key answer: the time from P pressed on the title screen to the first frame of play shown;
 - the share of one core the title screen uses while it waits, over SECONDS, beside the plain
   program's.
@@ -233,8 +233,8 @@ class Program:
                 self.restarts += 1
                 continue
             self.startups.append((self.presented(screen, window, deadline) - started) * 1000)
-            result = then(screen, window, self.reference) if then else None
             self.peaks.append(status_field(process.pid, "VmHWM") / 1024)
+            result = then(screen, window, self.reference) if then else None
             stop(screen, process, damage)
             return result
         sys.exit("%s showed its title before the script could watch it, ten times" % self.name)
@@ -351,7 +351,8 @@ def main():
         print("  game / plain: %.2f x (ratio of the medians); per pair: %s" % (
             statistics.median(game.startups) / statistics.median(plain.startups),
             spread(ratios, " x", 2)))
-        print("peak resident memory (VmHWM): game %.1f MB at most, plain %.1f MB at most" % (
+        print("peak resident memory (VmHWM) at the title: game %.1f MB at most, plain %.1f MB "
+              "at most" % (
             max(game.peaks), max(plain.peaks)))
         print("key answer, P pressed on the title screen to play shown: " + spread(keys, " ms"))
         if args.idle > 0:
