@@ -2,9 +2,9 @@
 #include "battlefield.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "actors.h"  // drawWinLose: the full scan ends the level once no enemy is left
+#include "gamelib/gamelib.h"
 #include "gamestate.h"
 
 // Enemy tanks and smart enemies placed on levels 2 to 15; every other level places one enemy tank.
@@ -21,7 +21,8 @@ struct Band {
 };
 static const Band BANDS[2] = {{5, 9, 18, 1}, {13, 1, 7, 12}};
 
-static void seedWithTime() { srand(static_cast<unsigned>(time(nullptr))); }
+// The seconds come through the library, so that a recorded game can be built again exactly.
+static void seedWithTime() { srand(static_cast<unsigned>(CL_System::get_seconds())); }
 
 void randomGenerate(Grid ground)
 {

@@ -2,9 +2,11 @@
 #include "fake_gamelib.h"
 
 #include <bitset>
+#include <ctime>
 #include <fstream>
 
 #include "gamelib/gamelib.h"
+#include "gamelib/journal.h"
 
 namespace fake {
 
@@ -15,6 +17,7 @@ std::vector<std::set<int>> keys;
 std::function<void(long pump)> onPump;
 std::function<void(long flip)> onFlip;
 std::set<std::string> failLoad;
+std::function<long long()> clock;
 
 static std::bitset<CL_NUM_KEYS> down;  // the key states of the last pump
 
@@ -27,6 +30,7 @@ void reset()
     onPump = nullptr;
     onFlip = nullptr;
     failLoad.clear();
+    clock = nullptr;
     down.reset();
 }
 
@@ -76,6 +80,7 @@ void CL_Surface::put_screen(int x, int y, int spr_no, CL_DisplayCard *card)
         fake::record("draw with sub-image or card");
     if (fake::recording)
         fake::record("draw " + data->file + " " + std::to_string(x) + " " + std::to_string(y));
+    journal::drawn(this, x, y);
 }
 
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *provider,
@@ -86,7 +91,7 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
         throw CL_Error("unexpected loading arguments for " + filename);
     if (fake::failLoad.count(filename) || !std::ifstream(filename))
         throw CL_Error("Cannot read picture " + filename);
-    return new CL_Surface(new CL_SurfaceData{filename});
+    return new CL_Surface(new CL_SurfaceData{filename}, journal::pictureName(filename));
 }
 
 void CL_Display::set_videomode(int width, int height, int bpp, bool fullscreen, bool allow_resize,
@@ -103,6 +108,7 @@ void CL_Display::flip_display(bool sync)
         fake::onFlip(fake::flips);
     ++fake::flips;
     fake::record(sync ? "flip sync" : "flip");
+    journal::presented();
 }
 
 bool CL_Keyboard::get_keycode(int button_no)
@@ -120,6 +126,7 @@ void CL_System::keep_alive()
         fake::down.set(CL_KEY_ESCAPE);
         fake::down.set(CL_KEY_Q);
     }
+    journal::pumped(fake::down);
     fake::record("pump");
     if (fake::onPump)
         fake::onPump(fake::pumps);
@@ -130,4 +137,11 @@ void CL_System::sleep(int millis)
 {
     ++fake::sleeps;
     fake::record("sleep " + std::to_string(millis));
+    journal::slept(millis);
+}
+
+long long CL_System::get_seconds()
+{
+    long long now = fake::clock ? fake::clock() : static_cast<long long>(std::time(nullptr));
+    return journal::seconds(now);
 }

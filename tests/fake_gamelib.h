@@ -24,6 +24,8 @@ extern std::vector<std::set<int>> keys;
 extern std::function<void(long pump)> onPump;
 // Called at every flip, with the number of flips before it.
 extern std::function<void(long flip)> onFlip;
+// The seconds the clock answers; unset: the C library's clock.
+extern std::function<long long()> clock;
 // Picture files whose loading fails as if they were broken.
 extern std::set<std::string> failLoad;
 

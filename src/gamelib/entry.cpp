@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "gamelib/gamelib.h"
+#include "gamelib/journal.h"
 #include "gamelib/start_options.h"
 
 namespace {
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
         return 1;
     CL_String wrong = takeWindowOptions(argc, argv);
     if (!wrong.empty())
+        return refuse(wrong);
+    // --record, --play and --fast: the game never sees them.
+    if (!journal::takeOptions(argc, argv, wrong))
         return refuse(wrong);
     return CL_ClanApplication::app->main(argc, argv);
 }

@@ -61,13 +61,15 @@ struct CL_SurfaceData;
 // One decoded picture, drawn with its top-left corner at a window pixel.
 class CL_Surface {
 public:
-    explicit CL_Surface(CL_SurfaceData *data) : data(data) {}
+    // name: a number that tells the picture from the others on every back-end (journal.h).
+    CL_Surface(CL_SurfaceData *data, unsigned name) : data(data), name(name) {}
     CL_Surface(const CL_Surface &) = delete;
     CL_Surface &operator=(const CL_Surface &) = delete;
     // Draws into the frame being built; transparent pixels are not drawn.
     void put_screen(int x, int y, int spr_no = 0, CL_DisplayCard *card = nullptr);
 
     CL_SurfaceData *data;
+    unsigned name;
 };
 
 struct CL_PNGProvider {
@@ -93,6 +95,9 @@ struct CL_System {
     static void keep_alive();
     // Suspends for that many milliseconds and pumps nothing.
     static void sleep(int millis);
+    // The calendar time in whole seconds, which the level builder seeds rand() with. A recorded
+    // game is played back with the seconds it took.
+    static long long get_seconds();
 };
 
 // The library key numbers the game reads.

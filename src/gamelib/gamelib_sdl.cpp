@@ -7,7 +7,9 @@
 
 #include <bitset>
 #include <cstdlib>
+#include <ctime>
 
+#include "gamelib/journal.h"
 #include "gamelib/sdl_backend.h"
 
 struct CL_SurfaceData {
@@ -296,7 +298,11 @@ void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool
         fail("Cannot open a " + std::to_string(width) + " x " + std::to_string(height) + " window");
 }
 
-void CL_Display::flip_display(bool) { presentFrame(); }
+void CL_Display::flip_display(bool)
+{
+    presentFrame();
+    journal::presented();
+}
 
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
                                    bool transparent, bool ignore_alphachannel)
@@ -332,7 +338,7 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     if (opaque && screen != nullptr && (pixels = convertedFor(pixels, screen->format)) == nullptr)
         throw CL_Error(name + SDL_GetError());
     SDL_SetSurfaceBlendMode(pixels, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return new CL_Surface(new CL_SurfaceData{pixels, opaque});
+    return new CL_Surface(new CL_SurfaceData{pixels, opaque}, journal::pictureName(filename));
 }
 
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
@@ -343,6 +349,7 @@ void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
     SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
     if (SDL_BlitSurface(data->pixels, nullptr, screen, &where) != 0)
         fail("Cannot draw a picture");
+    journal::drawn(this, x, y);
 }
 
 bool CL_Keyboard::get_keycode(int button_no)
@@ -357,7 +364,8 @@ void CL_System::keep_alive()
     bool idle = backToBack();
     SDL_Event event;
     bool pending = SDL_PollEvent(&event);
-    if (!pending) {
+    // A fast playback never rests.
+    if (!pending && journal::pauses()) {
         // Play pumps once a turn and keeps its 1 ms rest; the title screen pumps back to back
         // and may rest until something happens. When nothing came, the pump just done has
         // already seen everything else there was.
@@ -379,12 +387,19 @@ void CL_System::keep_alive()
         down[CL_KEY_Q] = true;
     }
     lastPumpEnd = SDL_GetPerformanceCounter();
+    journal::pumped(down);
 }
 
 void CL_System::sleep(int millis)
 {
-    if (millis > 0)
+    journal::slept(millis);
+    if (millis > 0 && journal::pauses())
         SDL_Delay(static_cast<Uint32>(millis));
+}
+
+long long CL_System::get_seconds()
+{
+    return journal::seconds(static_cast<long long>(std::time(nullptr)));
 }
 
 // Last in the file: the window system's own header brings macros that the code above must not

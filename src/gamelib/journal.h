@@ -1,0 +1,98 @@
+// journal.h -- records and plays back a game: the seeds and keys that decide it, a digest a turn
+//
+// Every back-end reports to the journal what the game asks of it; the journal writes it down
+// (recording), or stands in for the clock and the keyboard (playback) and checks each turn
+// against the recording. A recording is plain text, one event a line:
+//
+//   kestrow-recording 1        the format and its version
+//   game LEVEL PACE            only as the second line: a game alone, started at that level and
+//                              pace rather than at the program's start (the soak writes these)
+//   seed SECONDS               the game read the clock: the seconds it seeded rand() with
+//   pump N [KEY ...]           the Nth event pump (from 0) changed the keys the game reads as
+//                              held to these library key numbers, in rising order; no key: none
+//   turn T PACE DIGEST         the Tth turn (from 1) ended: the pause after its last frame in
+//                              milliseconds and a digest of that frame's pictures and places
+//
+// A turn is what lies between two pumps when the game presented at least 16 frames in between
+// (the title screen presents one, the end of a game none). Its turn line comes before the line
+// of the pump that closes it. DIGEST is 16 hex digits: FNV-1a over 32-bit words, three a
+// picture drawn in the turn's last frame (the picture's name, x, y), in drawing order.
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "gamelib/gamelib.h"
+
+using CL_Keys = std::bitset<CL_NUM_KEYS>;
+
+namespace journal {
+
+// One line of a recording after the first.
+struct Event {
+    enum Kind { SEED, PUMP, TURN } kind;
+    long long number;           // SEED: the seconds; PUMP: the pump; TURN: the turn
+    CL_Keys keys;               // PUMP
+    int pace;                   // TURN
+    unsigned long long digest;  // TURN
+    int line;                   // where it stands in the file
+};
+
+struct Recording {
+    int startLevel = 0;  // with startPace, from a "game" line; 0: the program's start
+    int startPace = 0;
+    std::vector<Event> events;
+};
+
+// Reads a whole recording. On a fault: false, and one line naming the file, the line and what
+// was expected there.
+bool read(const std::string &file, Recording &recording, std::string &error);
+
+// Takes --record FILE, --play FILE and --fast out of the arguments before the application sees
+// them. On a fault: false, with a line that says why (an unwritable or bad FILE, a stray option).
+bool takeOptions(int &argc, char **argv, std::string &error);
+
+// Starts writing a recording; FILE empty: into memory only (writeTo saves it later).
+bool record(const std::string &file, std::string &error);
+// Plays the recording back: the seeds and keys come from it, each turn is checked against it.
+void play(const Recording &recording, const std::string &file);
+// Skips every pause of playback.
+void setFast(bool fast);
+// Writes what has been recorded so far, including a game-alone line if level is above 0.
+bool writeTo(const std::string &file, int level, int pace);
+// Forgets everything: back to plain play.
+void stop();
+
+// What a turn ended with, for a program that watches a playback.
+struct Turn {
+    long number;
+    int pace;
+    unsigned long long digest;
+    int frames;  // frames presented in the turn: 16, and 16 more for each banner sequence
+};
+using TurnWatcher = void (*)(const Turn &turn);
+// Called at the end of every turn while recording or playing, once the pump that closes it has
+// set the keys the game reads next.
+void watch(TurnWatcher watcher);
+// Where the playback parts from the recording, as one line; by default it is written to
+// standard error and the program ends with status 1.
+using PartHandler = void (*)(const std::string &what);
+void onPart(PartHandler handler);
+// Whether playback has used every line of the recording, and how it ended: "Escape" (pressed
+// during playback), "the end of the recording" or "" while it goes on.
+bool playedOut();
+const char *playbackStop();
+
+// The back-ends' side.
+unsigned pictureName(const CL_String &file);
+void drawn(const CL_Surface *surface, int x, int y);
+void presented();
+void slept(int millis);
+bool pauses();  // false while playing back fast
+// At the end of every pump, with the keys the game would read; may replace them.
+void pumped(CL_Keys &down);
+// At every read of the clock, with the clock's seconds; answers the seconds to use.
+long long seconds(long long now);
+
+}  // namespace journal

@@ -1,0 +1,20 @@
+# replay_check.sh -- plays a golden game with kestrow-replay; its output must equal the stored one
+# Usage: replay_check.sh KESTROW-REPLAY RECORDING EXPECTED-OUTPUT
+set -euo pipefail
+replay=$1
+recording=$2
+expected=$3
+
+actual=$(mktemp)
+trap 'rm -f "$actual"' EXIT
+trap 'exit 1' TERM INT
+
+status=0
+"$replay" "$recording" >"$actual" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: kestrow-replay ended with status $status; its last lines:" >&2
+    tail -n 3 "$actual" >&2
+    exit 1
+fi
+diff -u "$expected" "$actual" >&2 || { echo "FAIL: the playback's output differs" >&2; exit 1; }
+echo "$(grep -c '^turn ' "$actual") turns agree: $(tail -n 1 "$actual")"
