@@ -6,13 +6,10 @@
 #   installed  nothing is missing: apt is not called at all
 # The stand-ins come first on PATH, so nothing is installed and no root is needed.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_lib.sh"
 
 source_dir=$(realpath "$1")
 case_name=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
 
 fail()
 {
@@ -55,7 +52,7 @@ EOF
 chmod +x "$scratch/bin/"*
 
 status=0
-PATH="$scratch/bin:$PATH" "$source_dir/tools/install-deps" test >"$scratch/out.txt" 2>&1 || status=$?
+PATH="$scratch/bin:$PATH" "$source_dir/tools/install-deps" >"$scratch/out.txt" 2>&1 || status=$?
 updates=$(grep -c '^update' "$scratch/calls.txt" || true)
 installs=$(grep '^-o DPkg::Lock::Timeout=[0-9]* install ' "$scratch/calls.txt" || true)
 

@@ -3,7 +3,7 @@
 # Usage: package_deb.sh <source dir> <work dir> <version>
 # Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher is
 # started from that root, from a working directory that holds none of the game's files.
-set -u
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 source_dir=$(realpath "$1")
@@ -13,8 +13,8 @@ version=$3
 build="$work/release"
 root="$scratch/root"
 
-require_tools cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli Xvfb xdotool \
-    import compare identify
+require_tools cmake cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli \
+    Xvfb xdotool import compare identify diff cmp
 
 # The package is made from a release build of its own, never from the tests' build.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
@@ -79,7 +79,7 @@ run_game "$scratch/elsewhere" "$root/usr/games/kestrow"
 wait_for_window "Brattle application" 10
 expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/package-title.png" 5
 # xdotool may complain that the window is gone before it sends the key's release.
-xdotool key --window "$window" q 2>/dev/null
+xdotool key --window "$window" q 2>/dev/null || true
 wait_game 5 Q
 [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
 echo "ok: $(basename "$deb") (Depends: $depends)"

@@ -3,7 +3,7 @@
 # the manual's viewer, and no display at all
 # Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window|
 #                       manual-viewer|no-viewer|no-display|dead-display
-set -u
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 game=$(realpath "$1")
@@ -11,7 +11,7 @@ source_dir=$(realpath "$2")
 case_name=$3
 shots=$(dirname "$game")/smoke-shots
 
-require_tools Xvfb xdotool import compare python3
+require_tools Xvfb xdotool xwininfo import compare python3 env
 
 find_window()
 {
@@ -84,7 +84,7 @@ title)
     find_window
     expect_title
     # xdotool may complain that the window is gone before it sends the key's release.
-    xdotool key --window "$window" q 2>/dev/null
+    xdotool key --window "$window" q 2>/dev/null || true
     wait_game 5
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
@@ -101,7 +101,7 @@ missing-picture)
         sleep 0.1
     done
     [ -n "$box" ] || fail "no message box titled Kestrow appeared"
-    xdotool key --window "$box" Return 2>/dev/null
+    xdotool key --window "$box" Return 2>/dev/null || true
     wait_game 10
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     grep -q '^Exception caught: .*images/other/win\.png' "$scratch/out.txt" ||
@@ -117,7 +117,11 @@ manual-viewer)
 exec sleep 300
 END
     chmod +x "$scratch/bin/xdg-open"
-    before_cleanup() { [ -s "$viewer_started" ] && kill "$(cat "$viewer_started")" 2>/dev/null; }
+    stop_viewer()
+    {
+        if [ -s "$viewer_started" ]; then kill "$(cat "$viewer_started")" 2>/dev/null; fi
+    }
+    on_cleanup+=(stop_viewer)
     run_game "$source_dir" env PATH="$scratch/bin:$PATH" "$game"
     expect_play_after_manual
     kill -0 "$(cat "$viewer_started")" 2>/dev/null || fail "the viewer ended with the game"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
-# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|title|missing-picture
-set -u
+# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 zip=$(realpath "$1")
@@ -13,13 +13,15 @@ game_errors=$scratch/wine.txt
 
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-before_cleanup()
+# The Windows processes belong to the prefix's wineserver, not to the wine launcher.
+stop_wine()
 {
-    # The Windows processes belong to the prefix's wineserver, not to the wine launcher.
-    [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null; fi
 }
+on_cleanup+=(stop_wine)
 
-require_tools unzip x86_64-w64-mingw32-objdump wine wineserver Xvfb xdotool import compare
+require_tools unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm wine wineboot wineserver Xvfb \
+    xdotool import compare
 
 mkdir "$scratch/game"
 unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
@@ -54,8 +56,24 @@ imports)
     echo "imports:" $dlls
     system='kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|oleaut32|imm32|winmm|version'
     system="^($system|setupapi|cfgmgr32)\.dll\$"
-    foreign=$(echo "$dlls" | grep -viE "$system")
+    foreign=$(echo "$dlls" | grep -viE "$system") || true
     [ -z "$foreign" ] || fail "Kestrow.exe imports DLLs Windows does not have: $foreign"
+    ;;
+stripped)
+    # The zip's program has no symbols; the one left in the build folder keeps them.
+    symbols()
+    {
+        { x86_64-w64-mingw32-nm "$1" 2>/dev/null || true; } | wc -l
+    }
+    kept=$(dirname "$zip")/Kestrow.exe
+    [ -f "$kept" ] || fail "no Kestrow.exe with its symbols beside $zip"
+    [ "$(symbols "$kept")" -gt 0 ] || fail "the Kestrow.exe beside the zip has no symbols"
+    shipped=$(symbols "$scratch/game/Kestrow.exe")
+    [ "$shipped" -eq 0 ] || fail "the zip's Kestrow.exe carries $shipped symbols"
+    x86_64-w64-mingw32-objdump -h "$scratch/game/Kestrow.exe" | grep -q '\.debug' &&
+        fail "the zip's Kestrow.exe carries debugging sections"
+    echo "Kestrow.exe: $(stat -c %s "$scratch/game/Kestrow.exe") bytes in the zip," \
+        "$(stat -c %s "$kept") with its symbols"
     ;;
 title)
     start_wine
@@ -64,7 +82,7 @@ title)
     expect_title
     # A GUI program: without an error no console window opens.
     xdotool search --name '^Console$' >/dev/null && fail "a console window opened without an error"
-    xdotool key --window "$window" q 2>/dev/null
+    xdotool key --window "$window" q 2>/dev/null || true
     wait_game 20
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
@@ -82,12 +100,12 @@ missing-picture)
         fail "no line \"Exception caught: \" naming images/other/win.png"
     kill -0 "$game_pid" 2>/dev/null || fail "the game did not wait for a key in the console"
     # xdotool may report a bogus input focus under Xvfb without a window manager.
-    xdotool key --window "$window" Return 2>/dev/null
+    xdotool key --window "$window" Return 2>/dev/null || true
     wait_game 20
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     ;;
 *)
-    fail "unknown case; expected imports, title or missing-picture"
+    fail "unknown case; expected imports, stripped, title or missing-picture"
     ;;
 esac
 echo "ok ($case_name)"

@@ -1,28 +1,29 @@
 # xvfb_lib.sh -- shared by the scripts that run the game under Xvfb: display, window, pictures
-# Sourcing it makes the folder scratch, removed at exit with Xvfb and the game (game_pid) killed;
-# a script may define before_cleanup to stop more first. A script may set case_name and fail_note,
-# which fail reports.
+# Sourcing it makes the folder scratch (scratch_lib.sh), and kills Xvfb and the game (game_pid)
+# before the folder goes; a script may add to on_cleanup to stop more first. A script may set
+# case_name and fail_note, which fail reports. The scripts run with set -euo pipefail.
 
 xvfb_lib_dir=$(dirname "${BASH_SOURCE[0]}")
-scratch=$(mktemp -d)
+source "$xvfb_lib_dir/scratch_lib.sh"
 xvfb_pid=""
 game_pid=""
 
-cleanup()
+stop_game_and_xvfb()
 {
-    declare -F before_cleanup >/dev/null && before_cleanup
     # A game stuck where it reads no events ignores SIGTERM.
-    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
+    if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
-trap cleanup EXIT
+on_cleanup+=(stop_game_and_xvfb)
 
 fail()
 {
     echo "FAIL${case_name:+ ($case_name)}: $*" >&2
-    [ -n "${fail_note:-}" ] && echo "$fail_note" >&2
-    [ -s "$scratch/out.txt" ] && { echo "--- the game's output:" >&2; cat "$scratch/out.txt" >&2; }
+    if [ -n "${fail_note:-}" ]; then echo "$fail_note" >&2; fi
+    if [ -s "$scratch/out.txt" ]; then
+        echo "--- the game's output:" >&2
+        cat "$scratch/out.txt" >&2
+    fi
     exit 1
 }
 
@@ -74,15 +75,15 @@ wait_game()
         [ $# -gt 1 ] && fail "the game still runs $1 s after $2"
         fail "the game still runs after $1 s"
     fi
-    wait "$game_pid"
-    status=$?
+    status=0
+    wait "$game_pid" || status=$?
     game_pid=""
 }
 
 # wait_for_window NAME SECONDS -- sets window to the first window whose whole name is NAME.
 wait_for_window()
 {
-    window=$(timeout "$2" xdotool search --sync --name "^$1\$" | head -n 1)
+    window=$(timeout "$2" xdotool search --sync --name "^$1\$" | head -n 1) || true
     [ -n "$window" ] || fail "no window named \"$1\" appeared within $2 s"
 }
 
@@ -90,7 +91,7 @@ wait_for_window()
 # given) differ; differing holds the count, or what compare said instead.
 shot_matches_picture()
 {
-    differing=$(compare -metric AE "$1" "$2" null: 2>&1)
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
     [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le "${3:-16}" ]
 }
 
