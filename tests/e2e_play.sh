@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# e2e_play.sh -- plays the real kestrow-linux under Xvfb with xdotool and checks what its window shows
+# e2e_play.sh -- plays the real kestrow-linux under Xvfb with xdotool, checks what its window shows
 # Usage: e2e_play.sh <kestrow-linux> <source dir> <screenshot dir> play|close-title|close-play
 #   play         title, level 7, a lost game, level 1: arrows, Space, Z and X, Escape twice
 #   close-title  closing the window on the title screen ends the program with 0
 #   close-play   closing the window in play ends the program with 0
 #   escape-press an ordinary press of Escape in play, about 150 ms, ends the program with 0
-set -u
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 game=$(realpath "$1")
@@ -19,7 +19,7 @@ python=/usr/bin/python3
 screen="$python $source_dir/tests/e2e_screen.py"
 export KESTROW_IMAGES="$source_dir/images"
 
-require_tools Xvfb xdotool import compare "$python"
+require_tools Xvfb xdotool import compare identify convert shuf "$python"
 "$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -61,7 +61,7 @@ expect_crop()
     local picture=$1 x=$2 y=$3 size differing
     size=$(identify -format '%wx%h' "$source_dir/images/$picture")
     differing=$(convert "$shot" -crop "$size+$x+$y" +repage png:- |
-                compare -metric AE - "$source_dir/images/$picture" null: 2>&1)
+                compare -metric AE - "$source_dir/images/$picture" null: 2>&1) || true
     [ "$differing" = 0 ] || fail "no $picture at ($x, $y): $differing pixels differ (see $shot)"
 }
 
@@ -72,19 +72,15 @@ sprite_at()
 }
 
 # A short press, latched by the game until the end of the turn that reads it: one turn's worth.
+# A key may end the program before xdotool is done with the window: what the game shows or how it
+# ended tells whether the key worked, not xdotool's complaint.
 tap()
 {
-    xdotool key --delay 0 --window "$window" "$1" 2>/dev/null
+    xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true
 }
 
-hold() { xdotool keydown --window "$window" "$1"; }
-release() { xdotool keyup --window "$window" "$1"; }
-
-# Frames the window shows in $1 seconds.
-frames()
-{
-    $screen frames "$window" "$1"
-}
+hold() { xdotool keydown --window "$window" "$1" 2>/dev/null || true; }
+release() { xdotool keyup --window "$window" "$1" 2>/dev/null || true; }
 
 declare -A picture_of=([Up]=tankup [Left]=tankleft [Down]=tankdown [Right]=tankright)
 declare -A dx=([Up]=0 [Left]=-1 [Down]=0 [Right]=1)
@@ -98,7 +94,8 @@ start_level()
         capture "level-$1" && sprite_at tank/tankright.png 160 160 && break
         sleep 0.1
     done
-    sprite_at tank/tankright.png 160 160 || fail "no tank facing right on (5, 5) at level $1 (see $shot)"
+    sprite_at tank/tankright.png 160 160 ||
+        fail "no tank facing right on (5, 5) at level $1 (see $shot)"
     expect_crop other/level.png 0 0
     expect_crop "other/num$1.png" 64 0
     echo "level $1 starts with the tank facing right on (5, 5)"
@@ -116,7 +113,8 @@ lose_game()
         shows_title && { echo "the lost game ended on the title screen"; return; }
         arrow=$($screen aim "$shot" "${smart[@]}")
         # A tank that did not move was blocked; the smart enemy may be blocked too: step aside.
-        place=$($screen find "$shot" tank/tankup.png tank/tankleft.png tank/tankdown.png tank/tankright.png)
+        place=$($screen find "$shot" tank/tankup.png tank/tankleft.png tank/tankdown.png \
+                tank/tankright.png)
         if [ -z "$arrow" ] || [ "$place" = "$previous" ]; then
             arrow=$(shuf -n 1 -e Up Left Down Right)
         fi
@@ -146,7 +144,7 @@ check_arrow()
     if [ "$way" = blocked ]; then
         tap Up
         sleep 1
-        capture turned-in-place
+        capture turned-in-place || fail "cannot capture the window"
         sprite_at tank/tankup.png 160 160 || fail "Up did not turn the boxed-in tank (see $shot)"
         echo "Up turned the boxed-in tank"
         arrow=Up x=5 y=5
@@ -155,24 +153,26 @@ check_arrow()
     x=$((5 + dx[$way])) y=$((5 + dy[$way]))
     tap "$way"
     sleep 1
-    capture "moved-$way"
+    capture "moved-$way" || fail "cannot capture the window"
     sprite_at "tank/${picture_of[$way]}.png" $((x * 32)) $((y * 32)) ||
         fail "one turn of $way did not put the tank facing that way on ($x, $y) (see $shot)"
-    [ "$($screen ground "$shot" 5 5)" != covered ] || fail "the tank's old cell (5, 5) is not bare (see $shot)"
+    [ "$($screen ground "$shot" 5 5)" != covered ] ||
+        fail "the tank's old cell (5, 5) is not bare (see $shot)"
     # Held, the arrow moves the tank on: it ends further along the same way, or stays where the
     # next cell is shut.
     hold "$way"
     sleep 1
     release "$way"
     sleep 1
-    capture "held-$way"
+    capture "held-$way" || fail "cannot capture the window"
     local place
     place=$($screen find "$shot" "tank/${picture_of[$way]}.png")
     [ -n "$place" ] || fail "no tank facing $way after holding $way (see $shot)"
     set -- $place
     local moved=$(((($1 - x) * dx[$way]) + (($2 - y) * dy[$way])))
     [ $(($1 - x)) -eq $((moved * dx[$way])) ] && [ $(($2 - y)) -eq $((moved * dy[$way])) ] &&
-        [ "$moved" -ge 0 ] || fail "holding $way moved the tank off its line to ($1, $2) (see $shot)"
+        [ "$moved" -ge 0 ] ||
+        fail "holding $way moved the tank off its line to ($1, $2) (see $shot)"
     if [ "$moved" -eq 0 ]; then
         local ahead
         ahead=$($screen ground "$shot" $((x + dx[$way])) $((y + dy[$way])))
@@ -196,7 +196,7 @@ check_flash()
     fi
     hold space
     for _ in $(seq 60); do
-        capture flash
+        capture flash || continue
         if $screen flash "$shot"; then
             release space
             echo "Space shows the firing flash ahead of the tank"
@@ -207,28 +207,23 @@ check_flash()
     fail "no firing flash ahead of the tank (see $shots)"
 }
 
-# Presses the key once per turn for $2 turns: a turn lasts at most about 0.45 s (speed 20).
-press_turns()
-{
-    for _ in $(seq "$2"); do tap "$1"; sleep 0.6; done
-}
-
-# Z and X change the pause after each frame: count the frames shown in a fixed time. Not at full
+# Z and X change the pause after each of a turn's 16 frames and once more at its end: 17 pauses
+# of 20 ms at the slowest pace, 10 ms five steps faster, 18 ms four steps slower again. The turns
+# are timed by the X server's clock and compared with each other, so the machine's speed cancels
+# out but for the turn's own work, which the shortest of a few turns keeps small. Not at full
 # pace: a few hundred turns a second give the enemy tank time to win.
 check_pace()
 {
     local slow fast slower
-    press_turns x 10
-    slow=$(frames 1)
-    press_turns z 5
-    fast=$(frames 1)
-    press_turns x 4
-    slower=$(frames 1)
-    echo "frames in 1 s: $slow at the slowest pace, $fast after 5 turns of Z, $slower after 4 of X"
-    # A game that ended meanwhile shows no frames at all.
-    [ "$slow" -ge 10 ] && [ "$slower" -ge 10 ] || fail "the game stopped showing frames"
-    [ $((fast * 3)) -gt $((slow * 4)) ] || fail "Z did not make turns shorter ($slow, then $fast frames)"
-    [ $((slower * 4)) -lt $((fast * 3)) ] || fail "X did not make turns longer ($fast, then $slower frames)"
+    slow=$($screen pace "$window" x 10) || fail "no turns to time at the slowest pace"
+    fast=$($screen pace "$window" z 5) || fail "no turns to time after 5 turns of Z"
+    slower=$($screen pace "$window" x 4) || fail "no turns to time after 4 turns of X"
+    echo "shortest turn: $slow ms at the slowest pace, $fast ms after 5 turns of Z," \
+        "$slower ms after 4 of X"
+    [ $((fast * 4)) -lt $((slow * 3)) ] ||
+        fail "Z did not make turns shorter ($slow, then $fast ms)"
+    [ $((slower * 3)) -gt $((fast * 4)) ] ||
+        fail "X did not make turns longer ($fast, then $slower ms)"
 }
 
 start_xvfb
@@ -254,7 +249,8 @@ play)
             sleep 0.1
         done
         shows_title || fail "see the failure above"
-        [ "$attempt" -lt 3 ] || fail "the enemy tank won three games running; see the failures above"
+        [ "$attempt" -lt 3 ] ||
+            fail "the enemy tank won three games running; see the failures above"
         echo "the game was lost under the checks; playing again"
     done
     # At this pace Escape's release arrives before the game ends, so the title screen does not
@@ -295,7 +291,8 @@ escape-press)
     done
     kill -0 "$game_pid" 2>/dev/null && fail "the game was lost three times before Escape"
     wait_game 3 "a 150 ms press of Escape"
-    [ "$status" -eq 0 ] || fail "a 150 ms press of Escape ended the program with status $status, not 0"
+    [ "$status" -eq 0 ] ||
+        fail "a 150 ms press of Escape ended the program with status $status, not 0"
     echo "a 150 ms press of Escape in play ended the game and the program, with status 0"
     ;;
 close-title)
@@ -311,7 +308,8 @@ close-play)
     start_level 7
     close_window "$window"
     wait_game 2 "the window was closed"
-    [ "$status" -eq 0 ] || fail "closing the window in play ended the program with status $status, not 0"
+    [ "$status" -eq 0 ] ||
+        fail "closing the window in play ended the program with status $status, not 0"
     ;;
 *)
     fail "unknown case; expected play, close-title or close-play"

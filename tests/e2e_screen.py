@@ -1,4 +1,4 @@
-# e2e_screen.py -- reads the game's window for the Xvfb tests: pictures on screenshots, frame counts, closing
+# e2e_screen.py -- reads the game's window for the Xvfb tests: pictures, pace, closing it
 """Usage:
   e2e_screen.py match SHOT PICTURE X Y     status 0 when PICTURE's opaque pixels lie at (X, Y)
   e2e_screen.py find SHOT PICTURE...       prints "column row picture" for every cell showing one
@@ -7,13 +7,15 @@
                                            line with the nearest TARGET picture, or nothing
   e2e_screen.py flash SHOT                 status 0 when the player's tank shows a firing flash
                                            on the cell ahead of it
-  e2e_screen.py frames WINDOW SECONDS      prints how many frames the window showed meanwhile
+  e2e_screen.py pace WINDOW KEY TAPS       taps KEY TAPS times, each read in a turn of its own,
+                                           then prints the shortest turn of the next few, in ms
   e2e_screen.py close WINDOW               asks the window to close, as a window manager does
 Pictures are paths relative to the images folder given in KESTROW_IMAGES.
 """
 import ctypes
 import functools
 import os
+import subprocess
 import sys
 import time
 
@@ -103,7 +105,8 @@ def ground(shot, column, row):
 class XDamageNotify(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
-                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int)]
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong)]
 
 
 class ClientMessage(ctypes.Structure):
@@ -141,33 +144,72 @@ def open_display(lib):
     return display
 
 
-def count_frames(window, seconds):
+FRAMES_PER_TURN = 16
+MEASURED_TURNS = 4
+WAIT_LIMIT = 20  # seconds for a few turns even at the slowest pace on a busy machine
+
+
+class Frames:
     """Every present puts the whole frame into the window once; the X server reports each such
-    drawing as damage, so counting the reports counts the frames."""
-    lib = xlib()
-    damage = ctypes.CDLL("libXdamage.so.1")
-    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                             ctypes.POINTER(ctypes.c_int)]
-    damage.XDamageCreate.restype = ctypes.c_ulong
-    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-    display = open_display(lib)
-    event_base, error_base = ctypes.c_int(), ctypes.c_int()
-    if not damage.XDamageQueryExtension(display, ctypes.byref(event_base), ctypes.byref(error_base)):
-        sys.exit("the X server has no DAMAGE extension")
-    raw_rectangles = 0
-    damage.XDamageCreate(display, window, raw_rectangles)
-    lib.XSync(display, 0)
-    frames = 0
-    event = XEvent()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while lib.XPending(display):
-            lib.XNextEvent(display, ctypes.byref(event))
-            if event.type == event_base.value and not event.xdamage.more:
-                frames += 1
-        time.sleep(0.001)
-    lib.XCloseDisplay(display)
-    return frames
+    drawing as damage, stamped in milliseconds by its own clock, so the reports time the frames
+    as the game presents them, whenever this process gets to read them."""
+
+    def __init__(self, window):
+        self.lib = xlib()
+        damage = ctypes.CDLL("libXdamage.so.1")
+        damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int)]
+        damage.XDamageCreate.restype = ctypes.c_ulong
+        damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.display = open_display(self.lib)
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not damage.XDamageQueryExtension(self.display, ctypes.byref(event_base),
+                                            ctypes.byref(error_base)):
+            sys.exit("the X server has no DAMAGE extension")
+        self.notify = event_base.value
+        raw_rectangles = 0
+        damage.XDamageCreate(self.display, window, raw_rectangles)
+        self.lib.XSync(self.display, 0)
+
+    def skip(self):
+        """Drops the frames reported so far: those presented before this moment."""
+        self.lib.XSync(self.display, 0)
+        event = XEvent()
+        while self.lib.XPending(self.display):
+            self.lib.XNextEvent(self.display, ctypes.byref(event))
+
+    def next(self, count):
+        """The server times of the next count frames; ends the program when the window stops
+        showing frames (a game that ended shows the title screen, drawn once)."""
+        stamps = []
+        event = XEvent()
+        deadline = time.monotonic() + WAIT_LIMIT
+        while len(stamps) < count:
+            if time.monotonic() > deadline:
+                sys.exit("the game stopped showing frames: %d of %d in %d s"
+                         % (len(stamps), count, WAIT_LIMIT))
+            while self.lib.XPending(self.display) and len(stamps) < count:
+                self.lib.XNextEvent(self.display, ctypes.byref(event))
+                if event.type == self.notify and not event.xdamage.more:
+                    stamps.append(event.xdamage.timestamp)
+            time.sleep(0.001)
+        return stamps
+
+
+def pace(window, key, taps):
+    """Any 16 frames in a row span one turn: its 16 pauses and its work. The shortest such span
+    is the turn least slowed by other work on the machine, so it holds the pace the game keeps."""
+    frames = Frames(window)
+    for _ in range(taps):
+        subprocess.run(["xdotool", "key", "--delay", "0", "--window", str(window), key],
+                       stderr=subprocess.DEVNULL, check=True)
+        # Frames reported meanwhile may be older than the tap. Two turns after it: the end of a
+        # turn, where the tap is read, has surely passed, and the next turn has the new pace.
+        frames.skip()
+        frames.next(2 * FRAMES_PER_TURN + 1)
+    stamps = frames.next(MEASURED_TURNS * FRAMES_PER_TURN + 1)
+    return min(stamps[k + FRAMES_PER_TURN] - stamps[k]
+               for k in range(len(stamps) - FRAMES_PER_TURN))
 
 
 def close(window):
@@ -203,8 +245,8 @@ def main(args):
     if command == "aim" and len(rest) >= 2:
         print(aim(load_shot(rest[0]), rest[1:]))
         return 0
-    if command == "frames" and len(rest) == 2:
-        print(count_frames(int(rest[0], 0), float(rest[1])))
+    if command == "pace" and len(rest) == 3:
+        print(pace(int(rest[0], 0), rest[1], int(rest[2])))
         return 0
     if command == "close" and len(rest) == 1:
         close(int(rest[0], 0))
