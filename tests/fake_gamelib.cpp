@@ -12,10 +12,9 @@ namespace fake {
 
 std::vector<std::string> log;
 bool recording = true;
-long draws = 0, flips = 0, sleeps = 0, pumps = 0;
+long flips = 0, pumps = 0;
 std::vector<std::set<int>> keys;
 std::function<void(long pump)> onPump;
-std::function<void(long flip)> onFlip;
 std::set<std::string> failLoad;
 std::function<long long()> clock;
 
@@ -25,10 +24,9 @@ void reset()
 {
     log.clear();
     recording = true;
-    draws = flips = sleeps = pumps = 0;
+    flips = pumps = 0;
     keys.clear();
     onPump = nullptr;
-    onFlip = nullptr;
     failLoad.clear();
     clock = nullptr;
     down.reset();
@@ -75,7 +73,6 @@ void CL_SetupDisplay::deinit() { fake::record("deinit display"); }
 
 void CL_Surface::put_screen(int x, int y, int spr_no, CL_DisplayCard *card)
 {
-    ++fake::draws;
     if (spr_no != 0 || card != nullptr)
         fake::record("draw with sub-image or card");
     if (fake::recording)
@@ -104,8 +101,6 @@ void CL_Display::set_videomode(int width, int height, int bpp, bool fullscreen, 
 
 void CL_Display::flip_display(bool sync)
 {
-    if (fake::onFlip)
-        fake::onFlip(fake::flips);
     ++fake::flips;
     fake::record(sync ? "flip sync" : "flip");
     journal::presented();
@@ -135,7 +130,6 @@ void CL_System::keep_alive()
 
 void CL_System::sleep(int millis)
 {
-    ++fake::sleeps;
     fake::record("sleep " + std::to_string(millis));
     journal::slept(millis);
 }

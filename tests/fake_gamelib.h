@@ -13,17 +13,16 @@ namespace fake {
 // Everything the game asked of the library, one line per call, for example
 // "draw images/tank/tankright.png 160 160", "flip", "sleep 6", "pump", "init display".
 extern std::vector<std::string> log;
-// Off for long runs and allocation counts: calls are then counted but not written down.
+// Off for long runs and allocation counts: calls are then not written down, though flips and
+// pumps are still counted.
 extern bool recording;
-extern long draws, flips, sleeps, pumps;
+extern long flips, pumps;
 
 // Key states per pump: pump n (from 0) reports keys[n] as down. Once the script is used up
 // Escape and Q read as held, as after the window was closed, so every loop comes to an end.
 extern std::vector<std::set<int>> keys;
 // Called at every pump, after the key states change, with the number of the pump.
 extern std::function<void(long pump)> onPump;
-// Called at every flip, with the number of flips before it.
-extern std::function<void(long flip)> onFlip;
 // The seconds the clock answers; unset: the C library's clock.
 extern std::function<long long()> clock;
 // Picture files whose loading fails as if they were broken.

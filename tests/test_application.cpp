@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -36,13 +37,15 @@ void keysBeforeStart(std::set<int> keys)
     fake::pumps = 0;
 }
 
-// After exit(0) the parent cannot read the log: the child writes it to stderr on its way out.
-void dumpLogAtExit()
+// Runs the application in a death test's child. After exit(0) the parent cannot read the log, so
+// the child writes it to stderr on its way out; only the child registers that.
+int runMainDumpingLogAtExit()
 {
     std::atexit([] {
         for (const std::string &line : fake::log)
             std::cerr << line << "\n";
     });
+    return runMain();
 }
 
 int count(const std::string &prefix) { return static_cast<int>(fake::calls(prefix).size()); }
@@ -79,8 +82,7 @@ TEST_F(ApplicationTest, EscapeDownAfterLoadingShutsDownWithoutTheTitleScreen)
 TEST_F(ApplicationTest, TitleScreenShowsTheSplashAndWaitsWithoutSleeping)
 {
     fake::keys = {{}, {}, {CL_KEY_ESCAPE}, {}, {CL_KEY_Q}};
-    dumpLogAtExit();
-    EXPECT_EXIT(runMain(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(runMainDumpingLogAtExit(), ::testing::ExitedWithCode(0),
                 "draw images/other/splash.png 0 0\nflip\npump\npump\npump\npump\npump\n"
                 "deinit display\ndeinit png\ndeinit core\n$");
 }
@@ -88,21 +90,21 @@ TEST_F(ApplicationTest, TitleScreenShowsTheSplashAndWaitsWithoutSleeping)
 TEST_F(ApplicationTest, QuitWinsOverPlayInTheSamePass)
 {
     fake::keys = {{}, {CL_KEY_Q, CL_KEY_P}};
-    dumpLogAtExit();
-    EXPECT_EXIT(runMain(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(runMainDumpingLogAtExit(), ::testing::ExitedWithCode(0),
                 "flip\npump\npump\ndeinit display\ndeinit png\ndeinit core\n$");
 }
 
 TEST_F(ApplicationTest, QuitAlreadyDownEndsAtTheFirstTestOfTheWait)
 {
     keysBeforeStart({CL_KEY_Q});
-    dumpLogAtExit();
     EXPECT_EXIT(
-        runMain(), ::testing::ExitedWithCode(0),
+        runMainDumpingLogAtExit(), ::testing::ExitedWithCode(0),
         "draw images/other/splash.png 0 0\nflip\ndeinit display\ndeinit png\ndeinit core\n$");
 }
 
-// A stand-in for xdg-open on PATH writes down what the manual key hands over.
+// A stand-in for xdg-open on PATH writes down what the manual key hands over. A stand-in for
+// setsid runs it in the foreground, so that every hand-over is written down before the game
+// goes on.
 class ManualTest : public ApplicationTest {
 protected:
     void SetUp() override
@@ -111,15 +113,21 @@ protected:
         char folder[] = "/tmp/kestrow-manual-XXXXXX";
         dir = mkdtemp(folder);
         record = dir + "/opened";
-        std::ofstream(dir + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << record << "\n";
-        std::system(("chmod +x " + dir + "/xdg-open").c_str());
+        script("xdg-open", "echo \"$@\" >> " + record);
+        script("setsid", "[ \"$1\" = -f ] && shift\nexec \"$@\"");
         path = std::getenv("PATH");
         setenv("PATH", (dir + ":" + path).c_str(), 1);
     }
     void TearDown() override
     {
         setenv("PATH", path.c_str(), 1);
-        std::system(("rm -rf " + dir).c_str());
+        std::filesystem::remove_all(dir);
+    }
+    void script(const std::string &name, const std::string &body)
+    {
+        std::ofstream(dir + "/" + name) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(dir + "/" + name, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
     }
     std::vector<std::string> opened()
     {

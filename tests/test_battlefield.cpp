@@ -308,7 +308,12 @@ TEST_F(Battlefield, FullScanListsAFullField)
     expectList(shellPositions, wantShells);
     expectList(fireShellPositions, {});
     expectList(explosionPositions, {});
-    EXPECT_EQ(wantShells.size(), 214u);
+    // Every interior cell is listed once: the lists have room for a field without an empty cell.
+    int listed = 0;
+    for (PositionList list : {enemyTankPositions, enemySmartPositions, shellPositions})
+        for (int i = 0; list[i][0] != 0; ++i)
+            ++listed;
+    EXPECT_EQ(listed, LISTSIZE - 1);
 }
 
 TEST_F(Battlefield, ShortScanSkipsRowZeroAndColumnZeroAndLeavesTheShellLists)

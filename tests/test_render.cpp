@@ -178,14 +178,28 @@ TEST_F(RenderTest, FiringFlashNeedsAFiringShellInTheCell)
 
 TEST_F(RenderTest, ExplosionGrowsAndShrinksOverTheTurnWhateverTheCellHolds)
 {
-    const int stages[16] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 1, 1, 0, 0};
-    for (int f = 0; f < 16; ++f) {
-        fake::reset();
-        drawExplosion(9, 9, f);
-        EXPECT_EQ(draws(), std::vector<std::string>{draw(
-                               "other/explosion" + std::to_string(stages[f]) + ".png", 288, 288)})
-            << "frame " << f;
-    }
+    // The stages of a turn's explosion, each from its first frame to its last.
+    const struct {
+        const char *stage;
+        int first, last, picture;
+    } stages[] = {
+        {"smallest, growing", 0, 1, 0},
+        {"growing", 2, 3, 1},
+        {"growing", 4, 5, 2},
+        {"largest", 6, 9, 3},
+        {"shrinking", 10, 11, 2},
+        {"shrinking", 12, 13, 1},
+        {"smallest, fading", 14, 15, 0},
+    };
+    for (const auto &stage : stages)
+        for (int f = stage.first; f <= stage.last; ++f) {
+            fake::reset();
+            drawExplosion(9, 9, f);
+            EXPECT_EQ(draws(),
+                      std::vector<std::string>{draw(
+                          "other/explosion" + std::to_string(stage.picture) + ".png", 288, 288)})
+                << stage.stage << ", frame " << f;
+        }
     for (int f : {-1, 16}) {
         fake::reset();
         drawExplosion(9, 9, f);
