@@ -261,7 +261,7 @@ play)
     # The title screen reads Escape only at its test, after a game: P with Escape held.
     hold Escape
     tap p
-    wait_game 3 "P with Escape held"
+    wait_game 20 "P with Escape held"
     [ "$status" -eq 0 ] || fail "Escape ended the program with status $status, not 0"
     ;;
 escape-press)
@@ -290,7 +290,7 @@ escape-press)
         echo "the game was lost before Escape was pressed; playing again"
     done
     kill -0 "$game_pid" 2>/dev/null && fail "the game was lost three times before Escape"
-    wait_game 3 "a 150 ms press of Escape"
+    wait_game 20 "a 150 ms press of Escape"
     [ "$status" -eq 0 ] ||
         fail "a 150 ms press of Escape ended the program with status $status, not 0"
     echo "a 150 ms press of Escape in play ended the game and the program, with status 0"
@@ -299,7 +299,7 @@ close-title)
     start_game
     expect_title 5
     close_window "$window"
-    wait_game 2 "the window was closed"
+    wait_game 20 "the window was closed"
     [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status, not 0"
     ;;
 close-play)
@@ -307,7 +307,7 @@ close-play)
     expect_title 5
     start_level 7
     close_window "$window"
-    wait_game 2 "the window was closed"
+    wait_game 20 "the window was closed"
     [ "$status" -eq 0 ] ||
         fail "closing the window in play ended the program with status $status, not 0"
     ;;

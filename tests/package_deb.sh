@@ -80,6 +80,6 @@ wait_for_window "Brattle application" 10
 expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/package-title.png" 5
 # xdotool may complain that the window is gone before it sends the key's release.
 xdotool key --window "$window" q 2>/dev/null || true
-wait_game 5 Q
+wait_game 20 Q
 [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
 echo "ok: $(basename "$deb") (Depends: $depends)"

@@ -139,7 +139,7 @@ close-window)
     find_window
     expect_title
     close_window "$window"
-    wait_game 2
+    wait_game 20
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 *)

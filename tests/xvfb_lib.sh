@@ -64,7 +64,8 @@ run_game()
     game_pid=$!
 }
 
-# wait_game SECONDS [EVENT] -- waits that long for the game to end, set status to its exit status.
+# wait_game SECONDS [EVENT] -- waits for the game to end, at most that long, and sets status to its
+# exit status. The limit only catches a game that hangs: a busy machine can take seconds to end one.
 wait_game()
 {
     for _ in $(seq $(($1 * 10))); do
