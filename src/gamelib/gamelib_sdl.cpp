@@ -3,13 +3,17 @@
 
 #ifdef __unix__
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <bitset>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "gamelib/journal.h"
+#include "gamelib/picture_file.h"
 #include "gamelib/sdl_backend.h"
 
 struct CL_SurfaceData {
@@ -27,9 +31,6 @@ std::bitset<CL_NUM_KEYS> held;    // keys down as of the events handled so far
 std::bitset<CL_NUM_KEYS> tapped;  // keys pressed since the last pump, even if released again
 std::bitset<CL_NUM_KEYS> down;    // what get_keycode reports until the next pump
 bool closed = false;              // the window was closed: the game is asked to leave
-
-// Pictures larger than any window the game could open are corrupt files, not pictures.
-constexpr int MAX_PICTURE_SIDE = 8192;
 
 // The video drivers that show the player a window. SDL would otherwise fall back to an off-screen
 // driver when no display answers, and the game would run on where nobody can see it.
@@ -105,28 +106,54 @@ void handle(const SDL_Event &event)
     }
 }
 
-Uint32 bigEndian(const Uint8 *bytes)
+// Decodes the PNG, with what the decoder writes to standard error meanwhile in said; the text
+// still reaches standard error.
+SDL_Surface *decodeCatchingErrors(SDL_RWops *png, [[maybe_unused]] std::string &said)
 {
-    return Uint32(bytes[0]) << 24 | Uint32(bytes[1]) << 16 | Uint32(bytes[2]) << 8 | bytes[3];
+#ifndef __unix__
+    return IMG_LoadPNG_RW(png);
+#else
+    std::fflush(stderr);
+    std::FILE *capture = std::tmpfile();
+    int original = capture != nullptr ? dup(STDERR_FILENO) : -1;
+    if (original >= 0)
+        dup2(fileno(capture), STDERR_FILENO);
+    SDL_Surface *decoded = IMG_LoadPNG_RW(png);
+    if (original >= 0) {
+        std::fflush(stderr);
+        dup2(original, STDERR_FILENO);
+        close(original);
+        std::rewind(capture);
+        char buffer[512];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+            said.append(buffer, got);
+        std::fputs(said.c_str(), stderr);
+    }
+    if (capture != nullptr)
+        std::fclose(capture);
+    return decoded;
+#endif
 }
 
-// Reads the file's signature and header so that a wrong or corrupt file is named as such
-// before the decoder tries to allocate for it.
-void checkHeader(SDL_RWops *file, const CL_String &name)
+// SDL_image reports every failure of libpng as "Error reading the PNG file.", while libpng writes
+// its own reason to standard error: the reason given is libpng's where there is one. (The Windows
+// build decodes with stb_image, whose reason SDL_image passes on.)
+SDL_Surface *decode(const std::string &bytes, CL_String &reason)
 {
-    static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Uint8 header[24];
-    size_t got = SDL_RWread(file, header, 1, sizeof header);
-    if (got == 0)
-        throw CL_Error(name + "the file is empty");
-    if (got < sizeof header || SDL_memcmp(header, signature, sizeof signature) != 0 ||
-        SDL_memcmp(header + 12, "IHDR", 4) != 0)
-        throw CL_Error(name + "not a PNG picture");
-    Uint32 width = bigEndian(header + 16), height = bigEndian(header + 20);
-    if (width == 0 || height == 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE)
-        throw CL_Error(name + "its header claims an absurd size of " + std::to_string(width) +
-                       " x " + std::to_string(height) + " pixels");
-    SDL_RWseek(file, 0, RW_SEEK_SET);
+    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    std::string said;
+    SDL_Surface *decoded = decodeCatchingErrors(png, said);
+    SDL_RWclose(png);
+    if (decoded != nullptr)
+        return decoded;
+    const std::string mark = "libpng error: ";
+    size_t at = said.rfind(mark);
+    if (at == std::string::npos)
+        reason = IMG_GetError();
+    else
+        reason = "the PNG decoder says: " +
+                 said.substr(at + mark.size(), said.find_first_of("\r\n", at) - at - mark.size());
+    return nullptr;
 }
 
 #ifdef __unix__
@@ -310,19 +337,11 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     const CL_String name = "Cannot load picture \"" + filename + "\": ";
     if (!transparent || ignore_alphachannel)
         throw CL_Error(name + "only pictures with their own transparency are supported");
-    SDL_RWops *file = SDL_RWFromFile(filename.c_str(), "rb");
-    if (file == nullptr)
-        throw CL_Error(name + SDL_GetError());
-    try {
-        checkHeader(file, name);
-    } catch (...) {
-        SDL_RWclose(file);
-        throw;
-    }
-    SDL_Surface *decoded = IMG_LoadPNG_RW(file);
-    SDL_RWclose(file);
+    const std::string bytes = readPictureFile(filename, name);
+    CL_String reason;
+    SDL_Surface *decoded = decode(bytes, reason);
     if (decoded == nullptr)
-        throw CL_Error(name + IMG_GetError());
+        throw CL_Error(name + reason);
     SDL_Surface *pixels = decoded;
     bool opaque = opaqueFormat(decoded);
     if (!opaque) {

@@ -2,12 +2,15 @@
 // the scaled window and fullscreen, gamepads on SDL's virtual joystick
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,9 +58,12 @@ std::string png(uint32_t width, uint32_t height, char colorType, const std::stri
            chunk("IDAT", packed) + chunk("IEND", "");
 }
 
+// The test pictures' folder, this run's own, removed when the suite ends.
+std::string scratch;
+
 std::string write(const std::string &name, const std::string &bytes)
 {
-    std::string path = testing::TempDir() + name;
+    std::string path = scratch + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -101,6 +107,10 @@ class SdlBackend : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        std::string folder = testing::TempDir() + "kestrow-sdl-XXXXXX";
+        ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+        chmod(folder.c_str(), 0755);  // the unreadable picture is tested as nobody
+        scratch = folder + "/";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         CL_SetupCore::init(false);
         CL_SetupPNG::init(false);
@@ -109,6 +119,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        std::filesystem::remove_all(scratch);
         CL_SetupDisplay::deinit();
         CL_SetupPNG::deinit();
         CL_SetupCore::deinit();
@@ -131,41 +142,139 @@ TEST_F(SdlBackend, OpensAResizableWindowOfTheFramesSizeCaptionedWithTheApplicati
     EXPECT_EQ(height, 480);
 }
 
+// The error create raises for path, or "loaded" when it loads.
+std::string loadError(const std::string &path)
+{
+    try {
+        CL_PNGProvider::create(path, nullptr, true, false);
+        return "loaded";
+    } catch (const CL_Error &error) {
+        return error.message;
+    }
+}
+
+void expectRefused(const std::string &path, const std::string &reason)
+{
+    EXPECT_EQ(loadError(path).find("Cannot load picture \"" + path + "\": " + reason), 0u)
+        << loadError(path);
+}
+
 TEST_F(SdlBackend, EveryUnloadablePictureRaisesAnErrorNamingTheFileAndTheReason)
 {
     std::string whole = png(2, 2, 2, std::string(12, '\x40'));
+    std::string header = whole.substr(0, 33);  // signature and IHDR
+    std::string badData = header + chunk("IDAT", "\x78\x9c\xff\xff\xff\xff") + chunk("IEND", "");
     struct Case {
         std::string name, bytes, reason;
     } cases[] = {
         {"empty.png", "", "the file is empty"},
         {"text.png", "<html>not a picture at all</html>", "not a PNG picture"},
         {"short.png", whole.substr(0, 12), "not a PNG picture"},
-        {"truncated.png", whole.substr(0, whole.size() - 20), "Error reading the PNG file"},
+        {"truncated.png", whole.substr(0, whole.size() - 20),
+         "the file is cut short inside its IDAT chunk, which claims"},
+        {"noend.png", whole.substr(0, whole.size() - 12),
+         "the file is cut short after its IDAT chunk: it does not end with IEND"},
+        {"cutheader.png", whole.substr(0, whole.size() - 6),
+         "the file is cut short inside a chunk's header"},
+        {"garbage.png", header + std::string(16, '\x01'),
+         "the file is damaged: no chunk starts 33"},
         {"huge.png", png(100000, 100000, 2, std::string(3, '\0')).substr(0, 40),
          "its header claims an absurd size of 100000 x 100000"},
         {"flat.png", png(0, 1, 2, ""), "its header claims an absurd size of 0 x 1"},
+        {"baddata.png", badData, "the PNG decoder says: "},
     };
-    for (const Case &c : cases) {
-        std::string path = write(c.name, c.bytes);
-        try {
-            CL_PNGProvider::create(path, nullptr, true, false);
-            ADD_FAILURE() << c.name << " loaded";
-        } catch (const CL_Error &error) {
-            EXPECT_NE(error.message.find("\"" + path + "\": " + c.reason), std::string::npos)
-                << c.name << ": " << error.message;
-        }
+    for (const Case &c : cases)
+        expectRefused(write(c.name, c.bytes), c.reason);
+    EXPECT_EQ(loadError(write("baddata.png", badData)).find("Error reading the PNG file"),
+              std::string::npos);
+}
+
+// Each kind of metadata chunk claiming one byte more than the file holds: the decoder would read
+// on past the end for ever.
+TEST_F(SdlBackend, AChunkLongerThanTheFileIsRefusedBeforeDecoding)
+{
+    std::string header = png(2, 2, 2, std::string(12, '\x40')).substr(0, 33);
+    for (const char *type :
+         {"tEXt", "zTXt", "iTXt", "gAMA", "pHYs", "tIME", "sRGB", "bKGD", "cHRM", "sPLT", "IDAT"}) {
+        std::string data = "Comment\0a picture cut short";
+        std::string longer = chunk(type, data);
+        longer.replace(0, 4, bigEndian(data.size() + 1));
+        expectRefused(write(std::string(type) + ".png", header + longer),
+                      "the file is cut short inside its " + std::string(type) +
+                          " chunk, which claims " + std::to_string(data.size() + 1) + " bytes");
+        // Cut inside the chunk's data instead.
+        expectRefused(
+            write(std::string(type) + "-cut.png", header + chunk(type, data).substr(0, 15)),
+            "the file is cut short inside its " + std::string(type) + " chunk");
     }
 }
 
-TEST_F(SdlBackend, AMissingPictureNamesTheFile)
+TEST_F(SdlBackend, OnlyARegularFileThatCanBeReadIsOpened)
 {
-    try {
-        CL_PNGProvider::create("images/nowhere/win.png", nullptr, true, false);
-        FAIL() << "a missing file loaded";
-    } catch (const CL_Error &error) {
-        EXPECT_EQ(error.message, "Cannot load picture \"images/nowhere/win.png\": "
-                                 "Couldn't open images/nowhere/win.png");
+    std::string folder = scratch + "folder.png";
+    mkdir(folder.c_str(), 0755);
+    expectRefused(folder, "it is a folder, not a picture file");
+
+    // Opening a pipe nobody writes to would wait for ever.
+    std::string pipe = scratch + "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    expectRefused(pipe, "it is not a regular file");
+    unlink(pipe.c_str());
+
+    expectRefused("images/nowhere/win.png", "there is no such file");
+
+    // Root reads any file, so the load runs in a child that gives up root for nobody.
+    std::string locked = write("locked.png", BLUE_SQUARE);
+    chmod(locked.c_str(), 0);
+    const std::string prefix = "Cannot load picture \"" + locked + "\": permission denied";
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                std::exit(2);
+            std::exit(loadError(locked).find(prefix) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The game's own pictures (those under images/) must come at the size the game draws them at.
+TEST_F(SdlBackend, TheGamesPicturesMustHaveTheSizeTheyAreDrawnAt)
+{
+    std::string root = scratch + "sizes";
+    for (const char *folder : {"", "/images", "/images/other", "/images/tank"})
+        mkdir((root + folder).c_str(), 0755);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    auto picture = [](uint32_t width, uint32_t height) {
+        return png(width, height, 6, std::string(width * height * 4, '\x7f'));
+    };
+    struct Case {
+        std::string path, bytes, reason;  // reason empty: it loads
+    } cases[] = {
+        {"images/tank/tankup.png", picture(32, 32), ""},
+        {"images/other/splash.png", picture(640, 480), ""},
+        {"images/other/win.png", picture(320, 96), ""},
+        {"images/other/level.png", picture(64, 32), ""},
+        {"images/tank/tankup.png", picture(1, 1),
+         "it is 1 x 1 pixels, but the game draws it at 32 x 32"},
+        {"images/other/splash.png", picture(32, 32),
+         "it is 32 x 32 pixels, but the game draws it at 640 x 480"},
+        {"images/other/lose.png", picture(96, 320),
+         "it is 96 x 320 pixels, but the game draws it at 320 x 96"},
+        {"images/other/level.png", picture(32, 32),
+         "it is 32 x 32 pixels, but the game draws it at 64 x 32"},
+        // Refused from its header alone, before the decoder allocates for 8192 x 8192 pixels.
+        {"images/tank/tankup.png", png(8192, 8192, 6, std::string(4, '\0')).substr(0, 33),
+         "it is 8192 x 8192 pixels, but the game draws it at 32 x 32"},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(c.path, std::ios::binary) << c.bytes;
+        if (c.reason.empty())
+            EXPECT_EQ(loadError(c.path), "loaded");
+        else
+            expectRefused(c.path, c.reason);
     }
+    ASSERT_EQ(chdir(here), 0);
 }
 
 // A 2 x 1 picture, red then see-through, drawn over blue: the transparency each kind of PNG

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# broken_pictures.sh -- every picture file broken five ways: the real program must name it and exit 255
+# broken_pictures.sh -- every picture broken many ways: the program must name it and exit 255
 # Usage: broken_pictures.sh <kestrow-linux> <source dir>
 # Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
 # must print "Exception caught: " with a message naming the file, end with status 255, and leave
-# no sanitizer report.
+# no sanitizer report. A game that hangs is killed after its time limit and fails its case.
 set -u
 
-KINDS="missing empty cut-off not-png huge"
+KINDS="missing empty cut-off not-png huge long-chunk cut-chunk wrong-size folder fifo unreadable"
+
+# A tEXt chunk whose length field claims one byte more than its data and check hold.
+long_text_chunk()
+{
+    printf '\x00\x00\x00\x10''tEXt''Comment\x00Kestrow''\x30\xed\x64\xbf'
+}
 
 # One case: $1 the program, $2 the source folder, $3 "kind<TAB>picture path".
 run_case()
 {
     local game=$1 source_dir=$2 kind=${3%%$'\t'*} picture=${3#*$'\t'}
-    local scratch
+    local scratch run=()
     scratch=$(mktemp -d)
     # Links where the file system allows, to keep 400 cases quick; the broken file is unlinked
     # before it is written, so the source folder's picture is never touched.
@@ -36,9 +42,34 @@ run_case()
             '\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8' \
             '\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >"$file"
         ;;
+    long-chunk)
+        # The signature and header, then a chunk that runs past the end of the file.
+        { head -c 33 "$source_dir/$picture" && long_text_chunk; } >"$file"
+        ;;
+    cut-chunk) { head -c 33 "$source_dir/$picture" && long_text_chunk | head -c 15; } >"$file" ;;
+    wrong-size)
+        # A whole picture of another size: the level label is the only one of 64 x 32.
+        if [ "$picture" = images/other/level.png ]; then
+            cp "$source_dir/images/ground/ground0.png" "$file"
+        else
+            cp "$source_dir/images/other/level.png" "$file"
+        fi
+        ;;
+    folder) mkdir "$file" ;;
+    fifo) mkfifo "$file" ;;
+    unreadable)
+        cp "$source_dir/$picture" "$file"
+        chmod 000 "$file"
+        # Root reads any file: the game then runs as nobody, who may read all but this one.
+        if [ "$(id -u)" -eq 0 ]; then
+            chmod 755 "$scratch"
+            run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        fi
+        ;;
     esac
-    (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 "$game" \
-        >"$scratch/out.txt" 2>"$scratch/err.txt")
+    # A stuck game turns SIGTERM into a quit event it never reads: SIGKILL follows.
+    (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 30 "${run[@]}" \
+        "$game" >"$scratch/out.txt" 2>"$scratch/err.txt")
     local status=$? problem=""
     if [ "$status" -ne 255 ]; then
         problem="status $status"
@@ -84,4 +115,5 @@ cases=$(grep -c '^ok \|^FAIL ' "$results")
 failed=$(grep -c '^FAIL ' "$results")
 grep -A20 '^FAIL ' "$results" | grep -v '^ok ' | head -100
 echo "broken pictures: $cases cases, $failed failed"
-[ "$cases" -eq $((80 * 5)) ] && [ "$failed" -eq 0 ]
+kinds=($KINDS)
+[ "$cases" -eq $((80 * ${#kinds[@]})) ] && [ "$failed" -eq 0 ]

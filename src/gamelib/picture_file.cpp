@@ -1,0 +1,150 @@
+// picture_file.cpp -- reading a picture file and checking its PNG chunks and size before decoding
+#include "gamelib/picture_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Pictures larger than any window the game could open are corrupt files, not pictures.
+constexpr std::uint32_t MAX_PICTURE_SIDE = 8192;
+// Far more than any picture of the game takes, yet little enough to read whole.
+constexpr long long MAX_FILE_BYTES = 64ll << 20;
+
+// Every picture under images/ fills one cell but these, each drawn at its own size.
+constexpr std::uint32_t CELL_SIDE = 32;
+struct DrawnSize {
+    const char *path;
+    std::uint32_t width, height;
+};
+constexpr DrawnSize DRAWN_SIZES[] = {
+    {"images/other/splash.png", 640, 480},  // the title screen fills the window
+    {"images/other/win.png", 320, 96},      // the banners, drawn at (288, 192)
+    {"images/other/lose.png", 320, 96},
+    {"images/other/level.png", 64, 32},  // the level label; the level number follows at x 64
+};
+
+// Whether the game draws the picture at one size (only its own pictures, under images/).
+bool drawnSize(const CL_String &filename, std::uint32_t &width, std::uint32_t &height)
+{
+    if (filename.compare(0, 7, "images/") != 0)
+        return false;
+    width = height = CELL_SIDE;
+    for (const DrawnSize &size : DRAWN_SIZES)
+        if (filename == size.path) {
+            width = size.width;
+            height = size.height;
+        }
+    return true;
+}
+
+CL_String openReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "there is no such file (the game reads its pictures from the images folder in "
+               "the folder it is started in)";
+    case EACCES:
+        return "permission denied: the game may not read it (check the permissions of the file "
+               "and its folders)";
+    default: return std::strerror(error);
+    }
+}
+
+std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
+{
+    auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[i])); };
+    return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+}
+
+std::string sizeText(std::uint32_t width, std::uint32_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The signature, the header and the size, so that a wrong file is named as such before the
+// decoder allocates for its pixels.
+void checkHeader(const std::string &bytes, const CL_String &filename, const CL_String &name)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.empty())
+        throw CL_Error(name + "the file is empty");
+    if (bytes.size() < 33 || bytes.compare(0, 8, signature) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        throw CL_Error(name + "not a PNG picture");
+    std::uint32_t width = bigEndian(bytes, 16), height = bigEndian(bytes, 20);
+    if (width == 0 || height == 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE)
+        throw CL_Error(name + "its header claims an absurd size of " + sizeText(width, height) +
+                       " pixels");
+    std::uint32_t drawnWidth, drawnHeight;
+    if (drawnSize(filename, drawnWidth, drawnHeight) &&
+        (width != drawnWidth || height != drawnHeight))
+        throw CL_Error(name + "it is " + sizeText(width, height) +
+                       " pixels, but the game draws it at " + sizeText(drawnWidth, drawnHeight));
+}
+
+bool isChunkType(const std::string &type)
+{
+    for (char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
+// Walks the chunks up to IEND: a chunk that claims more than the file holds sends the decoder
+// reading past the end, where it never stops.
+void checkChunks(const std::string &bytes, const CL_String &name)
+{
+    std::size_t at = 8;
+    std::string type = "IHDR";
+    while (type != "IEND") {
+        std::size_t left = bytes.size() - at;
+        if (left == 0)
+            throw CL_Error(name + "the file is cut short after its " + type +
+                           " chunk: it does not end with IEND");
+        if (left < 12)
+            throw CL_Error(name + "the file is cut short inside a chunk's header, " +
+                           std::to_string(at) + " bytes in");
+        type = bytes.substr(at + 4, 4);
+        if (!isChunkType(type))
+            throw CL_Error(name + "the file is damaged: no chunk starts " + std::to_string(at) +
+                           " bytes in");
+        std::uint32_t length = bigEndian(bytes, at);
+        if (length > left - 12)
+            throw CL_Error(name + "the file is cut short inside its " + type +
+                           " chunk, which claims " + std::to_string(length) + " bytes");
+        at += 12 + length;
+    }
+}
+
+}  // namespace
+
+std::string readPictureFile(const CL_String &filename, const CL_String &name)
+{
+    struct stat info;
+    if (stat(filename.c_str(), &info) != 0)
+        throw CL_Error(name + openReason(errno));
+    if (S_ISDIR(info.st_mode))
+        throw CL_Error(name + "it is a folder, not a picture file");
+    if (!S_ISREG(info.st_mode))
+        throw CL_Error(name + "it is not a regular file (a pipe, a device or a socket)");
+    if (info.st_size > MAX_FILE_BYTES)
+        throw CL_Error(name + "the file is " + std::to_string(info.st_size) +
+                       " bytes long, far longer than any picture of the game");
+    std::FILE *file = std::fopen(filename.c_str(), "rb");
+    if (file == nullptr)
+        throw CL_Error(name + openReason(errno));
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
+    int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0)
+        throw CL_Error(name + "the file cannot be read: " + std::strerror(error));
+    checkHeader(bytes, filename, name);
+    checkChunks(bytes, name);
+    return bytes;
+}
