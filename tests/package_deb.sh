@@ -14,7 +14,7 @@ build="$work/release"
 root="$scratch/root"
 
 require_tools cmake cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli \
-    Xvfb xdotool import compare identify diff cmp
+    Xvfb xdotool import compare identify diff cmp xprop
 
 # The package is made from a release build of its own, never from the tests' build.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
@@ -78,6 +78,11 @@ mkdir "$scratch/elsewhere"
 run_game "$scratch/elsewhere" "$root/usr/games/kestrow"
 wait_for_window "Brattle application" 10
 expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/package-title.png" 5
+# The menu entry's StartupWMClass names the window's class; the window has the game's icon.
+class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.kestrow.Kestrow.desktop")
+xprop -id "$window" WM_CLASS | grep -qF "= \"$class\", \"$class\"" ||
+    fail "the window's class is not the menu entry's \"$class\": $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -q '= 64, 64, ' || fail "the window has no 64 x 64 icon"
 # xdotool may complain that the window is gone before it sends the key's release.
 xdotool key --window "$window" q 2>/dev/null || true
 wait_game 20 Q

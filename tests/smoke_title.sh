@@ -11,7 +11,7 @@ source_dir=$(realpath "$2")
 case_name=$3
 shots=$(dirname "$game")/smoke-shots
 
-require_tools Xvfb xdotool xwininfo import compare python3 env
+require_tools Xvfb xdotool xwininfo import compare convert identify xprop python3 env
 
 find_window()
 {
@@ -22,6 +22,31 @@ expect_title()
 {
     mkdir -p "$shots"
     expect_window_picture "$window" "$source_dir/images/other/splash.png" "$shots/$case_name.png" 5
+}
+
+# expect_desktop_identity -- the window carries the menu entry's class and the game's own icon.
+expect_desktop_identity()
+{
+    local class
+    class=$(sed -n 's/^StartupWMClass=//p' "$source_dir/packaging/io.kestrow.Kestrow.desktop")
+    [ -n "$class" ] || fail "the desktop entry has no StartupWMClass"
+    xprop -id "$window" WM_CLASS | grep -qF "= \"$class\", \"$class\"" ||
+        fail "the window's class is not $class: $(xprop -id "$window" WM_CLASS)"
+    # _NET_WM_ICON: width, height, then every pixel as ARGB.
+    local icon="$source_dir/packaging/icons/kestrow-64.png"
+    xprop -id "$window" -notype 32c _NET_WM_ICON >"$scratch/icon.txt"
+    convert "$icon" -depth 8 "rgba:$scratch/icon.rgba"
+    python3 - "$(identify -format '%w %h' "$icon")" "$scratch/icon.rgba" "$scratch/icon.txt" \
+        <<'END' ||
+import sys
+rgba = open(sys.argv[2], "rb").read()
+want = [int(v) for v in sys.argv[1].split()]
+want += [rgba[i + 3] << 24 | int.from_bytes(rgba[i:i + 3], "big") for i in range(0, len(rgba), 4)]
+text = open(sys.argv[3]).read()
+got = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()] if "=" in text else []
+sys.exit(got != want)
+END
+        fail "the window's icon is not $icon: $(head -c 200 "$scratch/icon.txt")"
 }
 
 # expect_play_after_manual -- C hands the manual over; P must then start a game at once.
@@ -83,6 +108,7 @@ title)
     run_game "$source_dir" "$game"
     find_window
     expect_title
+    expect_desktop_identity
     # xdotool may complain that the window is gone before it sends the key's release.
     xdotool key --window "$window" q 2>/dev/null || true
     wait_game 5

@@ -49,6 +49,22 @@ CL_String describeVariable(const char *name)
 }
 #endif
 
+// The class the desktop ties the window to its menu entry by (its StartupWMClass).
+constexpr const char *WINDOW_CLASS = "io.kestrow.Kestrow";
+
+// The game's own icon for its window; a window without one is no harm, so a failure is let be.
+void setWindowIcon()
+{
+    static const unsigned char icon[] = {
+#include "window_icon.inc"
+    };
+    SDL_Surface *picture = IMG_Load_RW(SDL_RWFromConstMem(icon, sizeof icon), 1);
+    if (picture == nullptr)
+        return;
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
+}
+
 // What a player can check when no window system answered: where the drivers looked.
 CL_String noDisplayReason()
 {
@@ -292,6 +308,9 @@ void CL_SetupDisplay::init(bool)
     // The game reads keys, never text: spare Xlib parsing the whole compose table when SDL opens
     // its input method.
     TemporaryVariable noCompose("XCOMPOSEFILE", "/dev/null");
+    // The window's class, read as the video starts, unless the player names one.
+    TemporaryVariable windowClass("SDL_VIDEO_X11_WMCLASS",
+                                  SDL_getenv("SDL_VIDEO_X11_WMCLASS") ? nullptr : WINDOW_CLASS);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!chosen)
             throw CL_Error("Cannot open the display: " + noDisplayReason());
@@ -323,6 +342,7 @@ void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool
     window = openWindow(title, width, height, fullscreen);
     if (window == nullptr)
         fail("Cannot open a " + std::to_string(width) + " x " + std::to_string(height) + " window");
+    setWindowIcon();
 }
 
 void CL_Display::flip_display(bool)
