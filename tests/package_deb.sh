@@ -37,6 +37,9 @@ for library in libsdl2-2.0-0 libsdl2-image-2.0-0; do
     [[ ", $depends" =~ ", $library " || ", $depends," =~ ", $library," ]] ||
         fail "the package does not depend on $library (Depends: $depends)"
 done
+[[ ", $depends," =~ ", xfonts-base | zenity," ]] ||
+    fail "the package does not depend on xfonts-base | zenity for its message box" \
+        "(Depends: $depends)"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "some files in the package are not owned by root"
 

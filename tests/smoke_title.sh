@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing,
 # the manual's viewer, and no display at all
-# Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|close-window|
-#                       manual-viewer|no-viewer|no-display|dead-display
+# Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|no-box-fonts|
+#                       close-window|manual-viewer|no-viewer|no-display|dead-display
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -87,6 +87,8 @@ expect_no_display()
 
 case "$case_name" in
 no-display|dead-display) ;;
+# An X server with none of the fonts SDL's own box asks for.
+no-box-fonts) start_xvfb 1024x768 -fp built-ins ;;
 *) start_xvfb ;;
 esac
 
@@ -114,9 +116,10 @@ title)
     wait_game 5
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
-missing-picture)
+missing-picture|no-box-fonts)
     cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
     rm "$scratch/images/other/win.png"
+    game_errors="$scratch/err.txt"
     run_game "$scratch" "$game"
     # With its output going to a file rather than a terminal, the game also shows it in a box.
     # xdotool cannot match the box's name, which SDL sets only as UTF-8 text.
@@ -124,11 +127,22 @@ missing-picture)
     for _ in $(seq 100); do
         box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
         [ -n "$box" ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$box" ] || fail "no message box titled Kestrow appeared"
-    xdotool key --window "$box" Return 2>/dev/null || true
-    wait_game 10
+    if [ "$case_name" = no-box-fonts ]; then
+        [ -z "$box" ] || fail "a message box appeared on an X server without its fonts"
+        wait_game 10
+        grep -q '^Kestrow could not show its message box: ' "$game_errors" ||
+            fail "no line on standard error saying why no box appeared: $(cat "$game_errors")"
+    else
+        [ -n "$box" ] || ! kill -0 "$game_pid" 2>/dev/null ||
+            fail "no message box titled Kestrow appeared within 10 s, and the game still runs"
+        [ -n "$box" ] ||
+            fail "the game ended without a message box; its standard error: $(cat "$game_errors")"
+        xdotool key --window "$box" Return 2>/dev/null || true
+        wait_game 10 "Return in its message box (the box did not close)"
+    fi
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     grep -q '^Exception caught: .*images/other/win\.png' "$scratch/out.txt" ||
         fail "no line \"Exception caught: \" naming images/other/win.png"
@@ -169,8 +183,8 @@ close-window)
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected title, missing-picture, close-window, manual-viewer, no-viewer," \
-        "no-display or dead-display"
+    fail "unknown case; expected title, missing-picture, no-box-fonts, close-window," \
+        "manual-viewer, no-viewer, no-display or dead-display"
     ;;
 esac
 echo "ok ($case_name)"

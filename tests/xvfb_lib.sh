@@ -36,11 +36,14 @@ require_tools()
     done
 }
 
-# start_xvfb [WIDTHxHEIGHT] -- starts an Xvfb of its own, 1024x768 unless given, and sets DISPLAY
-# to it. Xvfb picks a free display itself and writes its number to fd 3 once it is ready.
+# start_xvfb [WIDTHxHEIGHT [OPTION...]] -- starts an Xvfb of its own, 1024x768 unless given, with
+# those options, and sets DISPLAY to it. Xvfb picks a free display itself and writes its number to
+# fd 3 once it is ready.
 start_xvfb()
 {
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    local size=${1:-1024x768}
+    [ $# -gt 0 ] && shift
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$scratch/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$scratch/display" ] && break

@@ -74,6 +74,9 @@ void CL_ConsoleWindow::display_close_message()
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "dummy") == 0)
         return;
-    // Without a screen either the box cannot open; the text has gone to standard output anyway.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", stdout_copy.text().c_str(), nullptr);
+    // SDL's box needs zenity or the X core fonts (the package depends on either); without them
+    // the text has gone to standard output anyway, and standard error says why no box came.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", stdout_copy.text().c_str(),
+                                 nullptr) != 0)
+        std::fprintf(stderr, "Kestrow could not show its message box: %s\n", SDL_GetError());
 }
