@@ -17,6 +17,9 @@ constexpr size_t MAXLINE = 200;         // characters, the end of the line left 
 constexpr size_t MAXFILE = 16 << 20;    // bytes: some hours of play
 constexpr int MAXDIGITS = 18;           // every number fits a long long
 constexpr long long MAXPACE = 1000000;  // milliseconds
+// Pumps and turns: eleven days of the title screen at a thousand pumps a second, and a bound on
+// how long a made-up recording can keep a playback pumping.
+constexpr long long MAXCOUNT = 999999999;
 constexpr int LASTLEVEL = 15;
 constexpr int SLOWEST = 20;
 constexpr int FRAMEROOM = 1024;  // pictures of a frame kept for its digest
@@ -51,6 +54,8 @@ Recording script;
 std::string scriptFile;
 size_t next = 0;
 CL_Keys playedKeys;
+size_t nextAtLastPump = 0;
+int idlePumps = 0;  // pumps in a row that used no line of the recording
 bool fast = false;
 const char *stopReason = "";
 
@@ -228,6 +233,13 @@ void playPump(long pump, bool turnEnds, CL_Keys &down)
     down = playedKeys;
     // The manual was opened when the game was recorded.
     down[CL_KEY_C] = false;
+    // Only a wait for a later pump goes on for more than a couple of pumps without using a line:
+    // anything else is a game that no longer does what the recording says.
+    idlePumps = next == nextAtLastPump ? idlePumps + 1 : 0;
+    nextAtLastPump = next;
+    if (*stopReason == '\0' && idlePumps > 2 && script.events[next].kind != Event::PUMP)
+        part(where() + "the playback pumps on at pump " + std::to_string(pump) +
+             " where the recording has " + describeNext());
     if (*stopReason != '\0') {
         down.reset();
         down[CL_KEY_ESCAPE] = true;
@@ -336,8 +348,8 @@ public:
                 return fault("expected \"seed SECONDS\", a number of at most 18 digits");
         } else if (w[0] == "pump") {
             e.kind = Event::PUMP;
-            if (w.size() < 2 || !number(w[1], LLONG_MAX, e.number))
-                return fault("expected \"pump NUMBER [KEY ...]\", a number of at most 18 digits");
+            if (w.size() < 2 || !number(w[1], MAXCOUNT, e.number))
+                return fault("expected \"pump NUMBER [KEY ...]\", a number of at most 9 digits");
             if (e.number <= lastPump)
                 return fault("out of order: expected a pump after pump " +
                              std::to_string(lastPump) + ", found pump " + w[1]);
@@ -357,7 +369,7 @@ public:
         } else if (w[0] == "turn") {
             e.kind = Event::TURN;
             long long pace = 0;
-            if (w.size() != 4 || !number(w[1], LLONG_MAX, e.number) ||
+            if (w.size() != 4 || !number(w[1], MAXCOUNT, e.number) ||
                 !number(w[2], MAXPACE, pace) || !hexDigest(w[3], e.digest))
                 return fault("expected \"turn NUMBER PACE DIGEST\", the digest in 16 hex digits");
             if (e.number != lastTurn + 1)
@@ -568,6 +580,8 @@ void stop()
     scriptFile.clear();
     next = 0;
     playedKeys.reset();
+    nextAtLastPump = 0;
+    idlePumps = 0;
     fast = false;
     stopReason = "";
     resetTurns();

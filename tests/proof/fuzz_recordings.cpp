@@ -1,0 +1,217 @@
+// fuzz_recordings.cpp -- feeds mutated recordings to the reader and the playback, each in a child
+//
+// Usage: fuzz_recordings COUNT FOLDER RECORDING... Makes COUNT mutants of the recordings given
+// (deterministic: mutant i comes from seed i), writes each into FOLDER, reads it here and plays
+// every one it accepts in a forked child, alternately as kestrow-replay and as kestrow-linux
+// --play --fast do, on the headless back-end. A child may end with 0 (agrees) or 1 (parts);
+// anything else is a sanitizer report or a crash, and a child still running after its alarm is a
+// hang. A refusal must be one line that names the file. Exit status 1 on any fault.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gamelib/journal.h"
+
+extern "C" const char *__asan_default_options() { return "exitcode=99"; }
+extern "C" const char *__ubsan_default_options() { return "exitcode=98:print_stacktrace=1"; }
+
+namespace {
+
+constexpr int SANITIZERSTATUS = 99;
+constexpr int CHILDSECONDS = 60;  // far beyond any playback of the golden games
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Positions of the starts of lines, so that whole lines can be moved.
+std::vector<size_t> lineStarts(const std::string &text)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\n')
+            starts.push_back(i + 1);
+    return starts;
+}
+
+std::string randomNumber(std::mt19937 &dice)
+{
+    static const char *const numbers[] = {"0",
+                                          "1",
+                                          "17",
+                                          "49",
+                                          "62",
+                                          "127",
+                                          "128",
+                                          "-1",
+                                          "20",
+                                          "21",
+                                          "15",
+                                          "16",
+                                          "999999999999999999",
+                                          "9999999999999999999",
+                                          "0000000000000000"};
+    return numbers[dice() % (sizeof numbers / sizeof *numbers)];
+}
+
+// One change: a byte, a digit, a word, a line, or the file's length.
+void mutate(std::string &text, std::mt19937 &dice)
+{
+    if (text.empty()) {
+        text = "kestrow-recording 1\n";
+        return;
+    }
+    size_t at = dice() % text.size();
+    switch (dice() % 9) {
+    case 0: text[at] = static_cast<char>(dice() % 256); break;
+    case 1:
+        if (text[at] >= '0' && text[at] <= '9')
+            text[at] = static_cast<char>('0' + dice() % 10);
+        else
+            text.insert(at, 1, static_cast<char>('0' + dice() % 10));
+        break;
+    case 2: text.erase(at, 1 + dice() % 40); break;
+    case 3: text.resize(at); break;
+    case 4: text.insert(at, std::string(1 + dice() % 300, "a 1\n"[dice() % 4])); break;
+    case 5: {  // a number replaced
+        size_t end = text.find_first_not_of("0123456789abcdef", at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, randomNumber(dice));
+        break;
+    }
+    default: {  // a line doubled, dropped or swapped with the next
+        std::vector<size_t> starts = lineStarts(text);
+        size_t n = dice() % starts.size();
+        size_t end = n + 1 < starts.size() ? starts[n + 1] : text.size();
+        std::string line = text.substr(starts[n], end - starts[n]);
+        if (dice() % 3 == 0)
+            text.insert(starts[n], line);
+        else if (dice() % 2 == 0 || n + 2 >= starts.size())
+            text.erase(starts[n], end - starts[n]);
+        else {
+            size_t after = n + 2 < starts.size() ? starts[n + 2] : text.size();
+            std::string nextLine = text.substr(end, after - end);
+            text.replace(starts[n], after - starts[n], nextLine + line);
+        }
+        break;
+    }
+    }
+}
+
+// The child: plays the recording as one of the two programs does, and ends as it would.
+[[noreturn]] void playChild(const std::string &file, bool asWindowPlayback)
+{
+    alarm(CHILDSECONDS);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::_Exit(3);
+    journal::onPart([](const std::string &) {
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
+    if (asWindowPlayback) {
+        std::string program = "kestrow-linux", play = "--play", fast = "--fast";
+        char *args[] = {&program[0], &play[0], const_cast<char *>(file.c_str()), &fast[0], nullptr};
+        int argc = 4;
+        std::string error;
+        if (!journal::takeOptions(argc, args, error))
+            std::exit(2);
+        std::exit(CL_ClanApplication::app->main(argc, args) == 0 ? 0 : 3);
+    }
+    journal::Recording recording;
+    std::string error;
+    if (!journal::read(file, recording, error))
+        std::exit(2);
+    if (recording.startLevel != 0)
+        std::exit(2);  // a game alone: the fuzz mutates whole-program recordings only
+    journal::play(recording, file);
+    journal::setFast(true);
+    char program[] = "kestrow-replay";
+    char *args[] = {program, nullptr};
+    std::exit(CL_ClanApplication::app->main(1, args) == 0 ? 0 : 3);
+}
+
+struct Counts {
+    long mutants = 0, refused = 0, agreed = 0, parted = 0, reports = 0, crashes = 0, hangs = 0;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: fuzz_recordings COUNT FOLDER RECORDING...\n");
+        return 2;
+    }
+    long count = std::atol(argv[1]);
+    std::string folder = argv[2];
+    mkdir(folder.c_str(), 0755);
+    std::vector<std::string> seeds;
+    for (int i = 3; i < argc; ++i)
+        seeds.push_back(readFile(argv[i]));
+
+    Counts counts;
+    std::string file = folder + "/mutant.rec";
+    for (long i = 0; i < count; ++i) {
+        std::mt19937 dice(static_cast<unsigned>(i));
+        std::string text = seeds[dice() % seeds.size()];
+        for (int m = 1 + static_cast<int>(dice() % 4); m > 0; --m)
+            mutate(text, dice);
+        std::ofstream(file, std::ios::binary) << text;
+        ++counts.mutants;
+
+        journal::Recording recording;
+        std::string error;
+        bool readable = journal::read(file, recording, error);
+        bool oneLine = error.find('\n') == std::string::npos;
+        if (!readable && (!oneLine || error.compare(0, file.size() + 1, file + ":") != 0)) {
+            std::printf("mutant %ld: a message that does not name the file on one line: %s\n", i,
+                        error.c_str());
+            ++counts.crashes;
+        }
+
+        // A refused recording goes no further in either program.
+        if (!readable) {
+            ++counts.refused;
+            continue;
+        }
+        std::fflush(stdout);
+        pid_t child = fork();
+        if (child == 0)
+            playChild(file, i % 2 == 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+            ++counts.hangs;
+        } else if (code == SANITIZERSTATUS || code == 98) {
+            ++counts.reports;
+        } else if (code < 0 || code > 1) {
+            ++counts.crashes;
+        } else {
+            ++(code == 0 ? counts.agreed : counts.parted);
+            continue;
+        }
+        std::string kept = folder + "/failure-" + std::to_string(i) + ".rec";
+        std::rename(file.c_str(), kept.c_str());
+        std::printf("mutant %ld: status %d (signal %d), kept as %s\n", i, code,
+                    WIFSIGNALED(status) ? WTERMSIG(status) : 0, kept.c_str());
+    }
+    std::remove(file.c_str());
+    std::printf("mutants %ld: refused as bad recordings %ld, played in agreement %ld, parted "
+                "%ld; sanitizer reports %ld, crashes %ld, hangs %ld\n",
+                counts.mutants, counts.refused, counts.agreed, counts.parted, counts.reports,
+                counts.crashes, counts.hangs);
+    return counts.reports + counts.crashes + counts.hangs == 0 ? 0 : 1;
+}
