@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
-# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture
+# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture|resize
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -21,7 +21,7 @@ stop_wine()
 on_cleanup+=(stop_wine)
 
 require_tools unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm wine wineboot wineserver Xvfb \
-    xdotool import compare
+    xdotool import convert compare
 
 mkdir "$scratch/game"
 unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
@@ -29,10 +29,11 @@ unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
     [ -f "$scratch/game/images/other/splash.png" ] ||
     fail "the zip lacks Kestrow.exe, man.html or images/"
 
-# An Xvfb with a fresh Wine prefix; its set-up would otherwise eat into the game's time limits.
+# start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a fresh Wine prefix; the prefix's set-up
+# would otherwise eat into the game's time limits.
 start_wine()
 {
-    start_xvfb
+    start_xvfb "$@"
     wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up a Wine prefix"
 }
 
@@ -42,10 +43,12 @@ start_game()
     run_game "$1" wine Kestrow.exe
 }
 
+# expect_title [PICTURE] -- the title picture, or the one given.
 expect_title()
 {
     mkdir -p "$shots"
-    expect_window_picture "$window" "$source_dir/images/other/splash.png" "$shots/$case_name.png" 10
+    expect_window_picture "$window" "${1:-$source_dir/images/other/splash.png}" \
+        "$shots/$case_name.png" 10
 }
 
 case "$case_name" in
@@ -104,8 +107,22 @@ missing-picture)
     wait_game 20
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     ;;
+resize)
+    # Room for the window at twice its size.
+    start_wine 2048x1536
+    start_game "$scratch/game"
+    wait_for_window "Brattle application" 30
+    expect_title
+    xdotool windowsize "$window" 1280 960
+    convert "$source_dir/images/other/splash.png" -scale 200% "$scratch/splash-2x.png" ||
+        fail "cannot scale splash.png"
+    expect_title "$scratch/splash-2x.png"
+    xdotool key --window "$window" q 2>/dev/null || true
+    wait_game 20
+    [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    ;;
 *)
-    fail "unknown case; expected imports, stripped, title or missing-picture"
+    fail "unknown case; expected imports, stripped, title, missing-picture or resize"
     ;;
 esac
 echo "ok ($case_name)"

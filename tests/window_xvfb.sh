@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# window_xvfb.sh -- the real kestrow-linux's window under Xvfb: resized, and fullscreen and back
+# Usage: window_xvfb.sh <kestrow-linux> <source dir> <screenshot dir> resize|fullscreen
+#   resize      no window manager: the window resized to 1280 x 960 shows the game at 2 x
+#   fullscreen  Openbox on a 1920 x 1080 screen: Alt+Enter and F11 to fullscreen and back, P and
+#               Escape after each, closing the window in fullscreen
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+
+game=$(realpath "$1")
+source_dir=$(realpath "$2")
+case_name=$4
+shots="$3/$case_name"
+fail_note="screenshots: $shots"
+images=$source_dir/images
+wm_pid=""
+
+stop_window_manager()
+{
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+}
+on_cleanup+=(stop_window_manager)
+
+require_tools Xvfb xdotool xprop import convert compare python3
+rm -rf "$shots"
+mkdir -p "$shots"
+
+# scaled PICTURE FACTOR -- the picture as the window shows it at that factor, into $scratch.
+scaled()
+{
+    local out
+    out=$scratch/$(basename "$1" .png)-$2x.png
+    convert "$1" -scale "$((100 * $2))%" "$out" || fail "cannot scale $1"
+    echo "$out"
+}
+
+# on_black PICTURE WIDTH HEIGHT X Y -- the picture at (X, Y) on a black window of that size.
+on_black()
+{
+    local out=$scratch/expected-$2x$3.png
+    convert -size "$2x$3" xc:black "$1" -geometry "+$4+$5" -composite "$out" ||
+        fail "cannot compose the expected window"
+    echo "$out"
+}
+
+# expect_window NAME PICTURE SECONDS -- captures until the whole window shows PICTURE.
+expect_window()
+{
+    expect_window_picture "$window" "$2" "$shots/$1.png" "$3"
+}
+
+# expect_part NAME PICTURE X Y SECONDS -- captures until the window shows PICTURE at (X, Y).
+expect_part()
+{
+    local shot=$shots/$1.png size differing=""
+    size=$(identify -format '%wx%h' "$2")
+    for _ in $(seq $(($5 * 10))); do
+        if import -window "$window" "png:$shot" 2>/dev/null; then
+            differing=$(convert "$shot" -crop "$size+$3+$4" +repage png:- |
+                        compare -metric AE - "$2" null: 2>&1) || true
+            [ "$differing" = 0 ] && return
+        fi
+        sleep 0.1
+    done
+    fail "no $(basename "$2") at ($3, $4) in the window ($differing pixels differ; see $shot)"
+}
+
+geometry()
+{
+    xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '
+}
+
+# expect_geometry WIDTH HEIGHT SECONDS -- waits until the window has that size.
+expect_geometry()
+{
+    for _ in $(seq $(($3 * 10))); do
+        [[ "$(geometry)" == *"WIDTH=$1 HEIGHT=$2 "* ]] && return
+        sleep 0.1
+    done
+    fail "the window is not $1 x $2 but $(geometry)"
+}
+
+# Keys as the player types them, to the window the window manager gave the focus.
+key()
+{
+    xdotool windowactivate "$window" 2>/dev/null || true
+    for _ in $(seq 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
+        fail "the window manager does not give the game's window the focus"
+    xdotool key --delay 0 "$1"
+}
+
+start_window_manager()
+{
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        sleep 0.1
+    done
+    fail "Openbox did not start"
+}
+
+splash=$images/other/splash.png
+level=$images/other/level.png
+run_game_here() { run_game "$source_dir" "$game"; wait_for_window "Brattle application" 10; }
+
+case "$case_name" in
+resize)
+    require_tools identify
+    start_xvfb 2048x1536
+    run_game_here
+    expect_window title "$splash" 5
+    xdotool windowsize "$window" 1280 960
+    expect_window title-2x "$(scaled "$splash" 2)" 5
+    xdotool key --window "$window" p 2>/dev/null || true
+    expect_part level-2x "$(scaled "$level" 2)" 0 0 10
+    xdotool key --window "$window" Escape 2>/dev/null || true
+    expect_window title-again-2x "$(scaled "$splash" 2)" 10
+    # xdotool may complain that the window is gone before it sends the key's release.
+    xdotool key --window "$window" q 2>/dev/null || true
+    wait_game 5 "Q"
+    [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    ;;
+fullscreen)
+    require_tools openbox identify
+    start_xvfb 1920x1080
+    start_window_manager
+    run_game_here
+    expect_window title "$splash" 5
+    windowed=$(geometry)
+    title_full=$(on_black "$(scaled "$splash" 2)" 1920 1080 320 60)
+    key alt+Return
+    expect_geometry 1920 1080 5
+    expect_window title-fullscreen "$title_full" 5
+    key p
+    expect_part level-fullscreen "$(scaled "$level" 2)" 320 60 10
+    # Escape ends the game; so would a loss, as the tank is left alone.
+    key Escape
+    expect_window title-fullscreen-again "$title_full" 10
+    key F11
+    expect_geometry 640 480 5
+    [ "$(geometry)" = "$windowed" ] ||
+        fail "back from fullscreen the window is at $(geometry), not at $windowed"
+    expect_window title-windowed "$splash" 5
+    key p
+    expect_part level-windowed "$level" 0 0 10
+    key Escape
+    expect_window title-windowed-again "$splash" 10
+    key alt+Return
+    expect_geometry 1920 1080 5
+    expect_window title-fullscreen-last "$title_full" 5
+    close_window "$window"
+    wait_game 5 "closing the window"
+    [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
+    ;;
+*)
+    fail "unknown case; expected resize or fullscreen"
+    ;;
+esac
+echo "ok ($case_name)"
