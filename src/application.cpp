@@ -80,7 +80,7 @@ void playGame(Grid locations, Grid ground, PositionList enemyTankPositions,
         while (!keyDown(CL_KEY_ESCAPE) && nextLevel != 1)
             playTurn(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
                      explosionPositions, enemySmartPositions);
-        // However the level ended: won, lost (level was set to 15) or left with Escape.
+        // However the level ended: won, lost (level was set to the last) or left with Escape.
         ++level;
         nextLevel = 0;
         tankPositionX = STARTX;

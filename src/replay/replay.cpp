@@ -11,10 +11,9 @@
 #include "assets.h"
 #include "gamelib/gamelib_null.h"
 #include "gamestate.h"
+#include "render.h"
 
 namespace {
-
-constexpr int BANNERFRAMES = 16;  // frames of one end-of-level sequence
 
 // A recording of a game alone is played on this battlefield, as the soak plays it.
 int locations[GRIDY][GRIDX];
@@ -41,7 +40,7 @@ void flipped(const CL_Surface *last)
     if (last != banner)
         bannerFrames = 0;
     banner = last;
-    if (++bannerFrames % BANNERFRAMES == 0)
+    if (++bannerFrames % FRAMES == 0)  // one end-of-level sequence
         sequences += last == win ? " won" : " lost";
 }
 

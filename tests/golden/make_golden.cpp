@@ -16,12 +16,12 @@
 #include "assets.h"
 #include "gamelib/gamelib_null.h"
 #include "gamestate.h"
+#include "render.h"
+#include "test_support.h"
 
 namespace {
 
-int locations[GRIDY][GRIDX];
-int ground[GRIDY][GRIDX];
-int lists[5][LISTSIZE][2];
+BattlefieldArrays field;
 int before[GRIDY][GRIDX];  // the battlefield as the turn being played started
 
 constexpr int MAXTURNS = 3000;  // a game that outlasts this is left with Escape
@@ -67,11 +67,11 @@ const int ARROWOF[4] = {CL_KEY_UP, CL_KEY_LEFT, CL_KEY_DOWN, CL_KEY_RIGHT};
 void playerKeys(CL_Keys &down)
 {
     int px = tankPositionX, py = tankPositionY;
-    int d = facing(locations[py][px]);
+    int d = facing(field.locations[py][px]);
     int best = 1000, ex = 0, ey = 0;
     for (int y = 1; y < GRIDY - 1; ++y)
         for (int x = 1; x < GRIDX - 1; ++x)
-            if ((isEnemyTank(locations[y][x]) || isEnemySmart(locations[y][x])) &&
+            if ((isEnemyTank(field.locations[y][x]) || isEnemySmart(field.locations[y][x])) &&
                 std::abs(x - px) + std::abs(y - py) < best) {
                 best = std::abs(x - px) + std::abs(y - py);
                 ex = x;
@@ -143,7 +143,7 @@ void judgeLoss()
     int lastTankX = -1, lastTankY = -1, killerX = -1, killerY = -1;
     for (int y = 1; y < GRIDY - 1; ++y)
         for (int x = 1; x < GRIDX - 1; ++x) {
-            int c = locations[y][x];
+            int c = field.locations[y][x];
             if (isEnemyTank(c)) {
                 lastTankX = x;
                 lastTankY = y;
@@ -184,7 +184,7 @@ void flipped(const CL_Surface *last)
 
 void keys(long, CL_Keys &down)
 {
-    bool turnEnds = flips >= 16;
+    bool turnEnds = flips >= FRAMES;
     flips = 0;
     if (phase == Phase::TITLE) {
         down[CL_KEY_P] = true;
@@ -203,8 +203,8 @@ void keys(long, CL_Keys &down)
         ++seen.levelsWon;
     }
     lostBanner = wonBanner = false;
-    std::memcpy(before, locations, sizeof before);
-    resetPositions(before, ground);
+    std::memcpy(before, field.locations, sizeof before);
+    resetPositions(before, field.ground);
     ++turnsInGame;
     if (turnsInGame > MAXTURNS) {
         down[CL_KEY_ESCAPE] = true;
@@ -229,7 +229,7 @@ void playSession(int games)
         CL_System::keep_alive();
         phase = Phase::PLAY;
         turnsInGame = 0;
-        playGame(locations, ground, lists[0], lists[1], lists[2], lists[3], lists[4]);
+        playGame(field);
     }
     splashscreen->put_screen(0, 0, 0, nullptr);
     CL_Display::flip_display(false);
