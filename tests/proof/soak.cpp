@@ -1,8 +1,11 @@
 // soak.cpp -- plays games of random keys on the recording fake, checking the battlefield every turn
 //
-// Usage: soak <turns> [seed], from the folder that holds images/. Games start at levels 1 to 15
-// in turn, so every level is played however often the random player loses. The run stops after
-// the game in which a rule is first broken and exits with 1.
+// Usage: soak TURNS [SEED [FILE [--fail-turn N]]], from the folder that holds images/. Games start
+// at levels 1 to 15 in turn, so every level is played however often the random player loses.
+// SEED, the master seed (5 unless given), makes the keys and every level's seed, which the game
+// takes through the clock. The run stops after the game in which a rule is first broken and exits
+// with 1; that game is written to FILE (soak-failure.rec unless given) as a recording that
+// kestrow-replay plays back. --fail-turn N counts turn N of the first game as broken, to show it.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "application.h"
 #include "assets.h"
 #include "fake_gamelib.h"
+#include "gamelib/journal.h"
 #include "gamestate.h"
 #include "test_support.h"
 
@@ -52,12 +56,26 @@ struct Tracker {
 };
 Tracker tracker;
 
+std::mt19937 levelSeeds;  // from the master seed: one seed for each level
+long long levelSeed = 0;
+long clockReads = 0;
+long gameTurns = 0;  // turns of the game being played, as its recording counts them
+long failTurn = 0;   // --fail-turn: the turn of the first game counted as broken
+
+// Both reads of a level's build take its seed, as the game's do within one second.
+long long seedOfLevel()
+{
+    if (clockReads++ % 2 == 0)
+        levelSeed = levelSeeds();
+    return levelSeed;
+}
+
 void fail(const char *what, int x, int y)
 {
     ++stats.failures;
     if (stats.failures <= 20)
-        std::printf("FAIL turn %ld, level %d: %s at (%d, %d)\n", stats.turns, tracker.level, what,
-                    x, y);
+        std::printf("FAIL turn %ld (turn %ld of its game), level %d: %s at (%d, %d)\n", stats.turns,
+                    gameTurns, tracker.level, what, x, y);
 }
 
 void dump(const int cells[GRIDY][GRIDX])
@@ -218,7 +236,10 @@ void onPump(long pump)
     if (tracker.gameOver)
         return;  // the pump that closes the game, after its last turn
     ++stats.turns;
+    ++gameTurns;
     long failuresBefore = stats.failures;
+    if (stats.games == 0 && gameTurns == failTurn)
+        fail("the turn asked for with --fail-turn", 0, 0);
     Census census = checkCells(field.locations);
     checkLists(field.locations, listsOf(field), "second scan's lists disagree with the cells");
     countLevel(census);
@@ -231,22 +252,37 @@ void onPump(long pump)
         dump(field.locations);
 }
 
-void playOneGame(std::mt19937 &random)
+// Plays one game, recorded; a game that broke a rule is written to failureFile.
+void playOneGame(std::mt19937 &random, const char *failureFile)
 {
     fake::reset();
     fake::recording = false;
     fake::keys = randomKeys(random, SCRIPTTURNS);
     fake::onPump = onPump;
+    fake::clock = seedOfLevel;
     level = 1 + static_cast<int>(stats.games % LEVELS);
     tracker = Tracker();
     tracker.level = level;
     tracker.scriptEnd = SCRIPTTURNS;
+    gameTurns = 0;
+    int startLevel = level, startPace = speed;
+    long failuresBefore = stats.failures;
+    std::string error;
+    journal::record("", error);
     playGame(field);
     ++stats.games;
     if (!tracker.gameOver)
         fail("the game ended on its own before its last turn", 0, 0);
     if (level != 1)
         fail("the game left a level other than 1", level, 0);
+    if (stats.failures > failuresBefore) {
+        if (journal::writeTo(failureFile, startLevel, startPace))
+            std::printf("the failing game is in %s: kestrow-replay %s plays it back\n", failureFile,
+                        failureFile);
+        else
+            std::printf("cannot write the failing game to %s\n", failureFile);
+    }
+    journal::stop();
 }
 
 void report()
@@ -270,16 +306,21 @@ void report()
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <turns> [seed]\n", argv[0]);
+    if (argc < 2 || argc == 5 || argc > 6 || (argc == 6 && std::strcmp(argv[4], "--fail-turn"))) {
+        std::fprintf(stderr, "usage: %s TURNS [SEED [FILE [--fail-turn N]]]\n", argv[0]);
         return 2;
     }
     long target = std::atol(argv[1]);
-    std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 5u);
+    unsigned master = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 5u;
+    const char *failureFile = argc > 3 ? argv[3] : "soak-failure.rec";
+    failTurn = argc > 5 ? std::atol(argv[5]) : 0;
+    std::printf("master seed %u\n", master);
+    std::mt19937 random(master);
+    levelSeeds.seed(master ^ 0x5eed5eedu);
     fake::recording = false;
     load_images();  // from the folder that holds images/
     while (stats.turns < target && stats.failures == 0)
-        playOneGame(random);
+        playOneGame(random, failureFile);
     report();
     for (int l = 1; l <= LEVELS; ++l)
         if (stats.played[l] == 0)
