@@ -20,6 +20,10 @@ grep -q "turn $turn of its game" "$scratch/soak.txt" || fail "the soak does not 
 
 status=0
 "$replay" "$scratch/failing.rec" >"$scratch/replay.txt" 2>&1 || status=$?
-[ "$status" -eq 0 ] || { tail -n 3 "$scratch/replay.txt" >&2; fail "kestrow-replay ended with $status"; }
+if [ "$status" -ne 0 ]; then
+    tail -n 3 "$scratch/replay.txt" >&2
+    fail "kestrow-replay ended with $status"
+fi
 grep -q "^turn $turn level " "$scratch/replay.txt" || fail "the playback never reached turn $turn"
-echo "$(grep -c '^turn ' "$scratch/replay.txt") turns of the failing game agree; $(tail -n 1 "$scratch/replay.txt")"
+turns=$(grep -c '^turn ' "$scratch/replay.txt")
+echo "$turns turns of the failing game agree; $(tail -n 1 "$scratch/replay.txt")"

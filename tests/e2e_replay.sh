@@ -1,0 +1,99 @@
+# e2e_replay.sh -- plays recordings in the real window under Xvfb, and records a game played there
+# Usage: e2e_replay.sh KESTROW-LINUX KESTROW-REPLAY SOURCE-DIR SHOTS CASE, CASE one of
+#   banner       --play at the recorded pace: the last turn's loss banner shows over the battlefield
+#                with the level it was lost on, then the program ends with 0
+#   fast         --play --fast: the same game ends with 0 in well under its recorded time
+#   record-live  --record while xdotool plays; kestrow-replay must agree with it at every turn
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+
+game=$(realpath "$1")
+replay=$(realpath "$2")
+source_dir=$(realpath "$3")
+case_name=$5
+shots="$4/$case_name"
+fail_note="screenshots: $shots"
+python=/usr/bin/python3
+screen="$python $source_dir/tests/e2e_screen.py"
+export KESTROW_IMAGES="$source_dir/images"
+# A game lost at level 7 after the pace was taken to 0 and 20 and back to 14, where it is lost.
+golden="$source_dir/tests/golden/pace-at-both-bounds.rec"
+
+require_tools Xvfb xdotool import "$python"
+"$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
+rm -rf "$shots"
+mkdir -p "$shots"
+start_xvfb
+
+# The level the recorded game was lost on, from the headless playback's last turn.
+lost_level()
+{
+    "$replay" "$golden" | grep ' lost$' | tail -n 1 | sed 's/^turn [0-9]* level \([0-9]*\) .*/\1/'
+}
+
+case "$case_name" in
+banner)
+    level=$(lost_level)
+    [ "$level" = 15 ] || fail "the golden game's lost turn shows level $level, not 15"
+    run_game "$source_dir" "$game" --play "$golden"
+    wait_for_window "Brattle application" 10
+    # The loss sequence holds each banner frame for 420 ms at the recorded pace of 14.
+    found=""
+    for n in $(seq 600); do
+        shot="$shots/$(printf %03d "$n").png"
+        import -window "$window" "png:$shot" 2>/dev/null || continue
+        if $screen match "$shot" other/lose.png 288 192; then
+            found=$shot
+            break
+        fi
+        rm -f "$shot"
+        sleep 0.05
+    done
+    [ -n "$found" ] || fail "the loss banner never showed at (288, 192)"
+    # Drawn before the sequence sets the level to 15: the level the game was lost on, 7.
+    $screen match "$found" other/level.png 0 0 || fail "no level label in $found"
+    $screen match "$found" other/num7.png 64 0 || fail "the label does not show level 7 in $found"
+    wait_game 60 "the banner"
+    [ "$status" -eq 0 ] || fail "--play ended with $status"
+    ;;
+fast)
+    start=$(date +%s%N)
+    run_game "$source_dir" "$game" --play "$golden" --fast
+    wait_game 60 "starting"
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" -eq 0 ] || fail "--play --fast ended with $status"
+    # The recorded game sleeps over 10 s (the loss sequence alone 7 s); fast it sleeps not at all.
+    [ "$elapsed" -lt 7000 ] || fail "--play --fast took $elapsed ms, as long as a paced playback"
+    echo "played fast in $elapsed ms"
+    ;;
+record-live)
+    recording="$scratch/live.rec"
+    run_game "$source_dir" "$game" --record "$recording"
+    wait_for_window "Brattle application" 10
+    sleep 1
+    key() { xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true; }
+    key p
+    sleep 1
+    for k in Right space Down space Left space Up space z x space Right; do
+        xdotool keydown --window "$window" "$k" 2>/dev/null || true
+        sleep 0.3
+        xdotool keyup --window "$window" "$k" 2>/dev/null || true
+        sleep 0.2
+    done
+    key Escape
+    sleep 1
+    key q
+    wait_game 20 "Escape in play and Q on the title screen"
+    [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
+    cp "$recording" "$shots/live.rec"
+    turns=$(grep -c '^turn ' "$recording") || fail "no turn in the recording (see $shots/live.rec)"
+    status=0
+    "$replay" "$recording" >"$scratch/replay.txt" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || { tail -n 3 "$scratch/replay.txt" >&2; fail "kestrow-replay: $status"; }
+    [ "$(grep -c '^turn ' "$scratch/replay.txt")" -ge "$turns" ] || fail "turns missing"
+    echo "$turns turns recorded live agree; $(tail -n 1 "$scratch/replay.txt")"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
