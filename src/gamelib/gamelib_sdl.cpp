@@ -72,7 +72,7 @@ CL_String noDisplayReason()
     return SDL_GetError();
 #else
     return "no X11 or Wayland display answers (" + describeVariable("DISPLAY") + ", " +
-           describeVariable("WAYLAND_DISPLAY") + ")";
+           describeVariable("WAYLAND_DISPLAY") + "; SDL says: " + SDL_GetError() + ")";
 #endif
 }
 
