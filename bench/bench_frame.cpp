@@ -1,9 +1,12 @@
 // bench_frame.cpp -- a fixed busy level-14 frame through the SDL2 back-end, against a memcpy
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -23,23 +26,27 @@ double memcpyNanoseconds = 0;  // one frame's memcpy, the unit every frame figur
 
 using Clock = std::chrono::steady_clock;
 
-void copyFrame()
+void copy(std::vector<unsigned char> &to, const std::vector<unsigned char> &from)
 {
-    std::memcpy(target.data(), source.data(), FRAMEBYTES);
-    benchmark::DoNotOptimize(target.data());
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
 }
 
-// The mean of many copies, measured before the frames so that each ratio has its own unit.
-double measureMemcpy()
+void copyFrame() { copy(target, source); }
+
+// The mean of many copies of that many bytes, measured before the frames so that each ratio has
+// its own unit.
+double measureMemcpy(size_t bytes)
 {
-    constexpr int COPIES = 2000;
-    for (int i = 0; i < 100; ++i)
-        copyFrame();
+    const int copies = int(2000 * FRAMEBYTES / bytes);
+    std::vector<unsigned char> from(bytes, 1), to(bytes);
+    for (int i = 0; i < copies / 20; ++i)
+        copy(to, from);
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < COPIES; ++i)
-        copyFrame();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / COPIES;
+    for (int i = 0; i < copies; ++i)
+        copy(to, from);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / copies;
 }
 
 int count(PositionList list)
@@ -144,9 +151,59 @@ void BM_ComposeAndPresentFrame(benchmark::State &state)
     report(state, Clock::now() - start);
 }
 
+// The player's window at factor times the frame's size, as the game's process sees it once the
+// window system has answered. The game's one window is SDL's first.
+void resizeWindow(int factor)
+{
+    SDL_Window *window = SDL_GetWindowFromID(1);
+    SDL_SetWindowSize(window, SCREENWIDTH * factor, SCREENHEIGHT * factor);
+    for (int pump = 0; pump < 200; ++pump) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        if (width == SCREENWIDTH * factor && height == SCREENHEIGHT * factor)
+            return;
+        CL_System::keep_alive();
+        SDL_Delay(10);
+    }
+    std::fprintf(stderr, "the window did not take the size of factor %d\n", factor);
+    std::exit(1);
+}
+
+// The CPU time the process has used so far, in nanoseconds.
+double cpuNanoseconds() { return 1e9 * double(std::clock()) / CLOCKS_PER_SEC; }
+
+// Only the present of a busy frame (the layer's scaled copy and the window system's put),
+// against a memcpy of a frame of the window's size: in wall time, which includes the X server's
+// work, and in this process's CPU time alone.
+void BM_PresentScaled(benchmark::State &state)
+{
+    const int factor = int(state.range(0));
+    const size_t bytes = FRAMEBYTES * factor * factor;
+    resizeWindow(factor);
+    composeFrame(FRAMES / 2);
+    CL_Display::flip_display(false);
+    const double unit = measureMemcpy(bytes);
+    std::vector<unsigned char> from(bytes, 1), to(bytes);
+    double cpu = cpuNanoseconds();
+    for (int i = 0; i < 50; ++i)
+        copy(to, from);
+    const double cpuUnit = (cpuNanoseconds() - cpu) / 50;
+    cpu = cpuNanoseconds();
+    Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        CL_Display::flip_display(false);
+    const double frames = static_cast<double>(state.iterations());
+    double perFrame = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    state.counters["memcpy_us"] = unit / 1000;
+    state.counters["x_memcpy"] = perFrame / frames / unit;
+    state.counters["cpu_x_memcpy"] = (cpuNanoseconds() - cpu) / frames / cpuUnit;
+    resizeWindow(1);
+}
+
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_ComposeFrame);
 BENCHMARK(BM_ComposeAndPresentFrame);
+BENCHMARK(BM_PresentScaled)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
 
@@ -168,7 +225,7 @@ int main(int argc, char **argv)
         return 1;
     }
     buildBusyLevel();
-    memcpyNanoseconds = measureMemcpy();
+    memcpyNanoseconds = measureMemcpy(FRAMEBYTES);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CL_SetupDisplay::deinit();

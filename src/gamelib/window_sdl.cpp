@@ -80,6 +80,28 @@ void layOut()
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
 }
 
+// One row of the frame into the window, each pixel repeated F times; F known to the compiler
+// lets it copy whole groups at once.
+template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        for (int i = 0; i < F; ++i)
+            out[x * F + i] = in[x];
+}
+
+void widenRow(const Uint32 *in, Uint32 *out, int width)
+{
+    switch (factor) {
+    case 2: widenRow<2>(in, out, width); break;
+    case 3: widenRow<3>(in, out, width); break;
+    case 4: widenRow<4>(in, out, width); break;
+    default:
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < factor; ++i)
+                *out++ = in[x];
+    }
+}
+
 // Each frame pixel becomes a factor x factor block. Every window pixel is written once: a row of
 // blocks is one widened row, then copied down.
 void scaleFrame()
@@ -90,10 +112,7 @@ void scaleFrame()
             static_cast<const Uint8 *>(offscreen->pixels) + y * offscreen->pitch);
         Uint8 *top = static_cast<Uint8 *>(screen->pixels) +
                      (picture.y + y * factor) * screen->pitch + picture.x * 4;
-        Uint32 *out = reinterpret_cast<Uint32 *>(top);
-        for (int x = 0; x < frameWidth; ++x)
-            for (int i = 0; i < factor; ++i)
-                *out++ = in[x];
+        widenRow(in, reinterpret_cast<Uint32 *>(top), frameWidth);
         for (int i = 1; i < factor; ++i)
             std::memcpy(top + i * screen->pitch, top, rowBytes);
     }
