@@ -85,7 +85,8 @@ expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/pac
 class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.kestrow.Kestrow.desktop")
 xprop -id "$window" WM_CLASS | grep -qF "= \"$class\", \"$class\"" ||
     fail "the window's class is not the menu entry's \"$class\": $(xprop -id "$window" WM_CLASS)"
-xprop -id "$window" _NET_WM_ICON | grep -q '= 64, 64, ' || fail "the window has no 64 x 64 icon"
+xprop -id "$window" -notype 32c _NET_WM_ICON >"$scratch/icon.txt"
+grep -q '= 64, 64, ' "$scratch/icon.txt" || fail "the window has no 64 x 64 icon"
 # xdotool may complain that the window is gone before it sends the key's release.
 xdotool key --window "$window" q 2>/dev/null || true
 wait_game 20 Q
