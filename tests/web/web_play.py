@@ -53,6 +53,9 @@ window.kestrowAt = (frame, name, x, y) => {
   return true;
 };
 window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f, name, x, y));
+// Each key press the page saw, and whether the page's own default action (scrolling) was stopped.
+window.kestrowPresses = [];
+addEventListener('keydown', e => kestrowPresses.push([e.key, e.defaultPrevented]));
 """
 
 
@@ -183,14 +186,20 @@ class Run:
             raise Failure("every cell around (5, 5) is taken; the page shows " + self.describe())
         way = ways[0]
         key, dx, dy = ARROWS[way]
+        self.keep_frames(48)
         self.page.key(key, True)
         try:
-            # Still or sliding in, 2 pixels a frame: somewhere between the two cells.
-            seen = " || ".join(self.shows("tank" + way, x * CELL + dx * step, y * CELL + dy * step)
-                               for step in range(2, CELL + 1, 2))
+            # Still or sliding, 2 pixels a frame, anywhere up to four cells that way: held down,
+            # the key moves the tank on every turn until something stops it.
+            seen = " || ".join("kestrowKeptAt('tank%s', %d, %d)"
+                               % (way, x * CELL + dx * step, y * CELL + dy * step)
+                               for step in range(2, 4 * CELL + 1, 2)
+                               if 0 <= x * CELL + dx * step <= 19 * CELL
+                               and 0 <= y * CELL + dy * step <= 14 * CELL)
             self.wait(seen, "the tank facing %s, moving from (5, 5)" % way)
         finally:
             self.page.key(key, False)
+            self.keep_frames(0)
         self.direction = way
 
     def case_fire(self):
@@ -200,12 +209,20 @@ class Run:
         self.keep_frames(48)
         self.page.tap("Space")
         # Wherever the tank has got to, the flash is drawn on a cell or two ahead of it.
-        cells = [(START[0] + dx * k, START[1] + dy * k) for k in range(1, 5)]
+        cells = [(START[0] + dx * k, START[1] + dy * k) for k in range(1, 8)]
         seen = " || ".join("kestrowKeptAt('flash%s%d', %d, %d)" % (way, n, cx * CELL, cy * CELL)
                            for n in range(8) for cx, cy in cells
                            if 0 <= cx < 20 and 0 <= cy < 15)
         self.wait(seen, "the firing flash")
         self.keep_frames(0)
+
+    def case_no_scrolling(self):
+        """The arrows and Space pressed in play do not scroll the page."""
+        presses = self.page.evaluate("kestrowPresses")
+        moving = [p for p in presses if p[0].startswith("Arrow") or p[0] == " "]
+        if not moving or not all(prevented for _, prevented in moving):
+            raise Failure("the page's default action ran for some of these presses (key, "
+                          "stopped): %r" % moving)
 
     def case_escape(self):
         """Escape ends the game and goes back to the title screen."""
@@ -263,8 +280,8 @@ class Run:
         print("  the page shows: " + lines[0])
 
     def run(self):
-        cases = ["title", "manual", "level_seven", "arrow", "fire", "escape", "escape_held",
-                 "quit", "missing_picture"]
+        cases = ["title", "manual", "level_seven", "arrow", "fire", "no_scrolling", "escape",
+                 "escape_held", "quit", "missing_picture"]
         passed = failed = 0
         for name in cases:
             case = getattr(self, "case_" + name)
