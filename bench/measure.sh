@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # measure.sh -- builds for release and runs every benchmark: the frame figures, then start-up,
-# memory, key answer and idle load against the plain SDL2 program
+# memory, key answer and idle load against the plain SDL2 program, and the peak memory at window
+# factors 1 and 3
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=build-bench
@@ -10,3 +11,4 @@ cmake --build "$build" -j2 >/dev/null
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bench/with_xvfb.sh "$build/bench/kestrow_bench" "$@"
 python3 bench/title_screen.py "$build/kestrow-linux" "$build/bench/plain_sdl" . --runs 20 --idle 10
+bash bench/peak_memory.sh "$build/kestrow-linux" 1 3
