@@ -21,6 +21,12 @@ const CL_Surface *lastDrawn = nullptr;
 
 }  // namespace
 
+void nullback::restart()
+{
+    down.reset();
+    pumps = 0;
+}
+
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
 CL_ConsoleWindow::~CL_ConsoleWindow() {}
 void CL_ConsoleWindow::redirect_stdio() {}

@@ -13,4 +13,7 @@ extern long long (*clock)();
 // Called at every flip with the last picture drawn before it (null when none was).
 extern void (*flipped)(const CL_Surface *last);
 
+// No key down and no pump made, as at start-up: for a program that plays several games alone.
+void restart();
+
 }  // namespace nullback
