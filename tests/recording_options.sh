@@ -1,0 +1,42 @@
+# recording_options.sh -- the programs' answers to a bad recording, an unwritable one and a changed one
+# Usage: recording_options.sh KESTROW-LINUX KESTROW-REPLAY SOURCE-DIR
+set -euo pipefail
+game=$(realpath "$1")
+replay=$(realpath "$2")
+source_dir=$(realpath "$3")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' TERM INT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# expect STATUS TEXT COMMAND... -- runs it with no display; it must end with STATUS and say TEXT.
+expect()
+{
+    local want=$1 text=$2 status=0
+    shift 2
+    (cd "$source_dir" && env -u DISPLAY SDL_VIDEODRIVER=dummy timeout 60 "$@") \
+        >"$scratch/out.txt" 2>&1 || status=$?
+    [ "$status" -eq "$want" ] || { cat "$scratch/out.txt" >&2; fail "$* ended with $status"; }
+    grep -qF -- "$text" "$scratch/out.txt" || { cat "$scratch/out.txt" >&2; fail "$*: no \"$text\""; }
+}
+
+golden="$source_dir/tests/golden/won-a-level.rec"
+printf 'kestrow-recording 1\npump 0 16 99\n' >"$scratch/bad-key.rec"
+printf 'kestrow-recording 1\nseed 1' >"$scratch/cut.rec"
+# The same game with the digest of its fifth turn changed.
+awk '/^turn 5 / { $4 = "0000000000000000" } { print }' "$golden" >"$scratch/changed.rec"
+
+for program in "$replay" "$game --play"; do
+    expect 2 "$scratch/missing.rec:1: expected a recording" $program "$scratch/missing.rec"
+    expect 2 "$scratch/bad-key.rec:2: unknown key \"99\"" $program "$scratch/bad-key.rec"
+    expect 2 "$scratch/cut.rec:2: expected the end of the line" $program "$scratch/cut.rec"
+done
+expect 1 "changed.rec:$(grep -n '^turn 5 ' "$golden" | cut -d: -f1): turn 5 differs" \
+    "$replay" "$scratch/changed.rec"
+expect 2 "Cannot write the recording \"$scratch/no/such/folder.rec\"" \
+    "$game" --record "$scratch/no/such/folder.rec"
+expect 2 "--fast goes only with --play FILE" "$game" --fast
+expect 2 "--record and --play cannot go together" "$game" --record "$scratch/a.rec" --play "$golden"
+echo "bad, unwritable and changed recordings are answered as they should be"
