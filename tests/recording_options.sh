@@ -1,4 +1,4 @@
-# recording_options.sh -- the programs' answers to a bad recording, an unwritable one and a changed one
+# recording_options.sh -- how the programs answer bad, unwritable and changed recordings
 # Usage: recording_options.sh KESTROW-LINUX KESTROW-REPLAY SOURCE-DIR
 set -euo pipefail
 game=$(realpath "$1")
@@ -19,7 +19,9 @@ expect()
     (cd "$source_dir" && env -u DISPLAY SDL_VIDEODRIVER=dummy timeout 60 "$@") \
         >"$scratch/out.txt" 2>&1 || status=$?
     [ "$status" -eq "$want" ] || { cat "$scratch/out.txt" >&2; fail "$* ended with $status"; }
-    grep -qF -- "$text" "$scratch/out.txt" || { cat "$scratch/out.txt" >&2; fail "$*: no \"$text\""; }
+    grep -qF -- "$text" "$scratch/out.txt" && return
+    cat "$scratch/out.txt" >&2
+    fail "$*: no \"$text\""
 }
 
 golden="$source_dir/tests/golden/won-a-level.rec"
