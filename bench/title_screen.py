@@ -139,7 +139,7 @@ class Screen:
         xlib.XSync(self.display, 0)
         self.event = XEvent()
 
-    def next_event(self, deadline, what):
+    def next_event(self, deadline):
         """The next event; None once the deadline has passed with none."""
         while not xlib.XPending(self.display):
             left = deadline - time.monotonic()
@@ -152,7 +152,7 @@ class Screen:
     def wait_window(self, deadline, name):
         """The first window created on the root from now on, watched for drawing."""
         while True:
-            event = self.next_event(deadline, name)
+            event = self.next_event(deadline)
             if event is None:
                 sys.exit("%s opened no window within 10 s" % name)
             if event.type == CREATE_NOTIFY:
@@ -164,7 +164,7 @@ class Screen:
     def wait_drawn(self, window, deadline):
         """Waits for the server to report drawing in the window; the time it was read, or None."""
         while True:
-            event = self.next_event(deadline, "")
+            event = self.next_event(deadline)
             if event is None:
                 return None
             if event.type == self.damage_base.value and event.xany.drawable == window:
