@@ -18,7 +18,8 @@
 
 struct CL_SurfaceData {
     SDL_Surface *pixels;
-    bool opaque;  // no transparent pixel: drawn by plain copy, in the format it is drawn into
+    bool
+        opaque;  // no transparent pixel: drawn without blending, smaller ones in the frame's format
 };
 
 [[noreturn]] void fail(const CL_String &what) { throw CL_Error(what + ": " + SDL_GetError()); }
@@ -234,6 +235,13 @@ bool opaqueFormat(SDL_Surface *pixels)
            !SDL_HasColorKey(pixels);
 }
 
+// A picture that covers the whole frame (the title) is drawn once each time it is shown: the
+// draw converts it on the way, which costs less than a converted copy kept beside it.
+bool fillsFrame(const SDL_Surface *pixels, const SDL_Surface *frame)
+{
+    return pixels->w >= frame->w && pixels->h >= frame->h;
+}
+
 // An opaque picture is drawn by a plain copy once it is in the format it is drawn into: convert
 // it once. Takes the picture over; null when the conversion fails.
 SDL_Surface *convertedFor(SDL_Surface *pixels, const SDL_PixelFormat *format)
@@ -374,7 +382,8 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     }
     // Straight into the window's format while the window is there to say which it is.
     SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-    if (opaque && screen != nullptr && (pixels = convertedFor(pixels, screen->format)) == nullptr)
+    if (opaque && screen != nullptr && !fillsFrame(pixels, screen) &&
+        (pixels = convertedFor(pixels, screen->format)) == nullptr)
         throw CL_Error(name + SDL_GetError());
     SDL_SetSurfaceBlendMode(pixels, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return new CL_Surface(new CL_SurfaceData{pixels, opaque}, journal::pictureName(filename));
@@ -383,7 +392,8 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
 {
     SDL_Surface *screen = frameSurface();
-    if (data->opaque && (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
+    if (data->opaque && !fillsFrame(data->pixels, screen) &&
+        (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
         fail("Cannot prepare a picture for the window");
     SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
     if (SDL_BlitSurface(data->pixels, nullptr, screen, &where) != 0)

@@ -312,6 +312,25 @@ TEST_F(SdlBackend, TransparentPixelsOfEveryKindOfPictureAreNotDrawn)
     }
 }
 
+// The title covers the whole window and is drawn from its own pixels, converted on the way.
+TEST_F(SdlBackend, AnOpaquePictureAsLargeAsTheWindowIsDrawnPixelForPixel)
+{
+    std::string rows;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            rows += {char(x % 256), char(y % 256), char(x / 256 * 100 + 7)};
+    CL_Surface *title =
+        CL_PNGProvider::create(write("title.png", png(640, 480, 2, rows)), nullptr, true, false);
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "first showing" : "second showing");
+        SDL_FillRect(SDL_GetWindowSurface(SDL_GetWindowFromID(1)), nullptr, 0);
+        title->put_screen(0, 0, 0, nullptr);
+        expectPixel(0, 0, 0, 0, 7);
+        expectPixel(300, 200, 300 % 256, 200, 107);
+        expectPixel(639, 479, 639 % 256, 479 % 256, 207);
+    }
+}
+
 TEST_F(SdlBackend, PicturesAreClippedToTheWindow)
 {
     CL_Surface *blue = CL_PNGProvider::create(write("blue.png", BLUE_SQUARE), nullptr, true, false);
