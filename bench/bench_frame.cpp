@@ -7,19 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <vector>
 
-#include "assets.h"
-#include "gamestate.h"
+#include "busy_scene.h"
 #include "render.h"
-#include "test_support.h"
 
 namespace {
 
 constexpr size_t FRAMEBYTES = size_t(SCREENWIDTH) * SCREENHEIGHT * 4;
-
-BattlefieldArrays field;
 
 std::vector<unsigned char> source(FRAMEBYTES, 1), target(FRAMEBYTES);
 double memcpyNanoseconds = 0;  // one frame's memcpy, the unit every frame figure is given in
@@ -49,66 +44,6 @@ double measureMemcpy(size_t bytes)
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / copies;
 }
 
-int count(PositionList list)
-{
-    int n = 0;
-    while (list[n][0] != 0)
-        ++n;
-    return n;
-}
-
-// The busy scene every run measures, "level 14, seed 14": level 14's terrain and its 15 enemy
-// tanks and 3 smart enemies, placed from a fixed seed rather than the clock, with shells in
-// flight, shots being fired and explosions on the first empty cells of the middle rows.
-constexpr unsigned SCENE_SEED = 14;
-constexpr int SCENE_ENEMY_TANKS = 15;
-constexpr int SCENE_SMART_ENEMIES = 3;
-
-void placeSeeded(std::mt19937 &random, int count, int base)
-{
-    while (count > 0) {
-        int x = 1 + int(random() % (GRIDX - 2)), y = 1 + int(random() % (GRIDY - 2));
-        if (field.locations[y][x] == EMPTY) {
-            field.locations[y][x] = base + int(random() % 4);
-            --count;
-        }
-    }
-}
-
-void buildBusyLevel()
-{
-    std::mt19937 random(SCENE_SEED);
-    level = 14;
-    for (int y = 0; y < GRIDY; ++y)
-        for (int x = 0; x < GRIDX; ++x)
-            field.ground[y][x] = int(random() % TERRAINVALUES);
-    setLocations(field.locations, field.ground, level);
-    // Take away the enemies the clock placed; the seed places them.
-    for (int y = 0; y < GRIDY; ++y)
-        for (int x = 0; x < GRIDX; ++x)
-            if ((field.locations[y][x] >= ENEMYTANK && field.locations[y][x] < SHELL) ||
-                field.locations[y][x] >= ENEMYSMART)
-                field.locations[y][x] = EMPTY;
-    placeSeeded(random, SCENE_ENEMY_TANKS, ENEMYTANK);
-    placeSeeded(random, SCENE_SMART_ENEMIES, ENEMYSMART);
-    const int extras[] = {SHELL,     SHELL + 1,     SHELL + 2,     SHELL + 3, SHELL,     SHELL + 3,
-                          FIRESHELL, FIRESHELL + 1, FIRESHELL + 3, EXPLOSION, EXPLOSION, EXPLOSION};
-    size_t placed = 0;
-    for (int y = 3; y < GRIDY - 1 && placed < sizeof extras / sizeof extras[0]; y += 2)
-        for (int x = 2; x < GRIDX - 2 && placed < sizeof extras / sizeof extras[0]; x += 3)
-            if (field.locations[y][x] == EMPTY)
-                field.locations[y][x] = extras[placed++];
-    determinePositions(field);
-    std::printf("scene \"level 14, seed %u\": %d enemy tanks, %d smart enemies, %d shells, "
-                "%d explosions\n",
-                SCENE_SEED, count(field.enemyTankPositions), count(field.enemySmartPositions),
-                count(field.shellPositions) + count(field.fireShellPositions),
-                count(field.explosionPositions));
-}
-
-// The draw calls of one frame of the turn loop, in its order.
-void composeFrame(int f) { drawFrame(f, field); }
-
 void report(benchmark::State &state, Clock::duration spent)
 {
     double perFrame = std::chrono::duration<double, std::nano>(spent).count() /
@@ -133,10 +68,11 @@ void BM_ComposeFrame(benchmark::State &state)
         f = (f + 1) % FRAMES;
     }
     report(state, Clock::now() - start);
-    state.counters["enemy_tanks"] = count(field.enemyTankPositions);
-    state.counters["smart_enemies"] = count(field.enemySmartPositions);
-    state.counters["shells"] = count(field.shellPositions) + count(field.fireShellPositions);
-    state.counters["explosions"] = count(field.explosionPositions);
+    state.counters["enemy_tanks"] = count(busyScene.enemyTankPositions);
+    state.counters["smart_enemies"] = count(busyScene.enemySmartPositions);
+    state.counters["shells"] =
+        count(busyScene.shellPositions) + count(busyScene.fireShellPositions);
+    state.counters["explosions"] = count(busyScene.explosionPositions);
 }
 
 void BM_ComposeAndPresentFrame(benchmark::State &state)
@@ -214,22 +150,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    try {
-        CL_SetupCore::init(false);
-        CL_SetupPNG::init(false);
-        CL_SetupDisplay::init(false);
-        CL_Display::set_videomode(SCREENWIDTH, SCREENHEIGHT, 24, false, false, true);
-        load_images();
-    } catch (CL_Error &err) {
-        std::fprintf(stderr, "Exception caught: %s\n", err.message.c_str());
+    if (!startLibrary())
         return 1;
-    }
-    buildBusyLevel();
+    buildBusyScene();
     memcpyNanoseconds = measureMemcpy(FRAMEBYTES);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CL_SetupDisplay::deinit();
-    CL_SetupPNG::deinit();
-    CL_SetupCore::deinit();
+    stopLibrary();
     return 0;
 }
