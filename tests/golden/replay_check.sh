@@ -1,13 +1,15 @@
 # replay_check.sh -- plays a golden game with kestrow-replay; its output must equal the stored one
 # Usage: replay_check.sh KESTROW-REPLAY RECORDING EXPECTED-OUTPUT
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
 replay=$1
 recording=$2
 expected=$3
+for tool in "$replay" diff; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
 
-actual=$(mktemp)
-trap 'rm -f "$actual"' EXIT
-trap 'exit 1' TERM INT
+actual=$scratch/actual.txt
 
 status=0
 "$replay" "$recording" >"$actual" 2>&1 || status=$?
