@@ -4,9 +4,10 @@
 # Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
 # must print "Exception caught: " with a message naming the file, end with status 255, and leave
 # no sanitizer report. A game that hangs is killed after its time limit and fails its case.
-set -u
+# The pictures are those the game loads, as src/assets.cpp names them.
+set -euo pipefail
 
-KINDS="missing empty cut-off not-png huge long-chunk cut-chunk wrong-size folder fifo unreadable"
+kinds=(missing empty cut-off not-png huge long-chunk cut-chunk wrong-size folder fifo unreadable)
 
 # A tEXt chunk whose length field claims one byte more than its data and check hold.
 long_text_chunk()
@@ -14,14 +15,15 @@ long_text_chunk()
     printf '\x00\x00\x00\x10''tEXt''Comment\x00Kestrow''\x30\xed\x64\xbf'
 }
 
-# One case: $1 the program, $2 the source folder, $3 "kind<TAB>picture path".
+# One case: $1 the folder to work in, $2 the program, $3 the source folder, $4 "kind<TAB>picture
+# path".
 run_case()
 {
-    local game=$1 source_dir=$2 kind=${3%%$'\t'*} picture=${3#*$'\t'}
+    local game=$2 source_dir=$3 kind=${4%%$'\t'*} picture=${4#*$'\t'}
     local scratch run=()
-    scratch=$(mktemp -d)
-    # Links where the file system allows, to keep 400 cases quick; the broken file is unlinked
-    # before it is written, so the source folder's picture is never touched.
+    scratch=$(mktemp -d "$1/case.XXXXXX")
+    # Links where the file system allows, to keep the hundreds of cases quick; the broken file is
+    # unlinked before it is written, so the source folder's picture is never touched.
     cp -al "$source_dir/images" "$source_dir/man.html" "$scratch/" 2>/dev/null ||
         cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
     local file="$scratch/$picture"
@@ -68,9 +70,9 @@ run_case()
         ;;
     esac
     # A stuck game turns SIGTERM into a quit event it never reads: SIGKILL follows.
+    local status=0 problem=""
     (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 30 "${run[@]}" \
-        "$game" >"$scratch/out.txt" 2>"$scratch/err.txt")
-    local status=$? problem=""
+        "$game" >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
     if [ "$status" -ne 255 ]; then
         problem="status $status"
     elif ! grep -q '^Exception caught: ' "$scratch/out.txt"; then
@@ -82,7 +84,7 @@ run_case()
     fi
     if [ -n "$problem" ]; then
         echo "FAIL $kind $picture: $problem"
-        sed 's/^/    /' "$scratch/out.txt" "$scratch/err.txt" | head -20
+        sed 's/^/    /' "$scratch/out.txt" "$scratch/err.txt" | head -20 || true
     else
         echo "ok $kind $picture: $(grep '^Exception caught: ' "$scratch/out.txt")"
     fi
@@ -90,30 +92,41 @@ run_case()
 }
 
 if [ "${1:-}" = --case ]; then
-    run_case "$2" "$3" "$4"
+    run_case "$2" "$3" "$4" "$5"
     exit 0
 fi
 
+for tool in xargs timeout setpriv mkfifo stat nproc; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
-cd "$source_dir" || exit 1
-mapfile -t pictures < <(find images -name '*.png' | sort)
-if [ "${#pictures[@]}" -ne 80 ]; then
-    echo "FAIL: expected 80 pictures under images/, found ${#pictures[@]}"
+source "$source_dir/tests/scratch_lib.sh"
+# The unreadable case runs the game as nobody, who must reach its folder inside this one. A case
+# that dies leaves no result line, which the count below tells.
+chmod 711 "$scratch"
+cd "$source_dir"
+mapfile -t pictures < <(sed -n 's/^ *[A-Za-z0-9]* = load("\(images\/[^"]*\)");$/\1/p' \
+    src/assets.cpp)
+if [ "${#pictures[@]}" -eq 0 ]; then
+    echo "FAIL: no pictures named in src/assets.cpp" >&2
     exit 1
 fi
-
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
 for picture in "${pictures[@]}"; do
-    for kind in $KINDS; do
+    [ -f "$picture" ] || { echo "FAIL: src/assets.cpp names $picture, not in images/" >&2; exit 1; }
+done
+
+for picture in "${pictures[@]}"; do
+    for kind in "${kinds[@]}"; do
         printf '%s\t%s\0' "$kind" "$picture"
     done
-done | xargs -0 -P "$(nproc)" -I{} bash "$0" --case "$game" "$source_dir" {} >"$results"
+done | xargs -0 -P "$(nproc)" -I{} bash "$0" --case "$scratch" "$game" "$source_dir" {} \
+    >"$scratch/results.txt" || true
 
-cases=$(grep -c '^ok \|^FAIL ' "$results")
-failed=$(grep -c '^FAIL ' "$results")
-grep -A20 '^FAIL ' "$results" | grep -v '^ok ' | head -100
-echo "broken pictures: $cases cases, $failed failed"
-kinds=($KINDS)
-[ "$cases" -eq $((80 * ${#kinds[@]})) ] && [ "$failed" -eq 0 ]
+results=$scratch/results.txt
+cases=$(grep -c '^ok \|^FAIL ' "$results" || true)
+failed=$(grep -c '^FAIL ' "$results" || true)
+grep -A20 '^FAIL ' "$results" | grep -v '^ok ' | head -100 || true
+echo "broken pictures: $cases cases of ${#pictures[@]} pictures broken ${#kinds[@]} ways," \
+    "$failed failed"
+[ "$cases" -eq $((${#pictures[@]} * ${#kinds[@]})) ] && [ "$failed" -eq 0 ]
