@@ -5,9 +5,7 @@ game=$(realpath "$1")
 replay=$(realpath "$2")
 source_dir=$(realpath "$3")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-trap 'exit 1' TERM INT
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -5,9 +5,7 @@ soak=$1
 replay=$2
 turn=$3
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-trap 'exit 1' TERM INT
+source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
