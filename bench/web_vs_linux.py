@@ -62,7 +62,7 @@ def linux_frames(screen, game, seconds):
                          ctypes.POINTER(e2e_screen.XDamageNotify)).contents
     times, end = [], pressed + seconds
     while True:
-        event = screen.next_event(end, "")
+        event = screen.next_event(end)
         if event is None:
             break
         # Raw rectangles: every drawing is reported, the last rectangle of one marked as such.
