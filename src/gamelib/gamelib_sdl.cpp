@@ -123,51 +123,52 @@ void handle(const SDL_Event &event)
     }
 }
 
-// Decodes the PNG, with what the decoder writes to standard error meanwhile in said; the text
-// still reaches standard error.
-SDL_Surface *decodeCatchingErrors(SDL_RWops *png, [[maybe_unused]] std::string &said)
+// Decodes again a picture that failed, with standard error caught, for libpng's own reason; the
+// first attempt has already written that reason to standard error, so it is not echoed again.
+std::string decoderSays([[maybe_unused]] const std::string &bytes)
 {
-#ifndef __unix__
-    return IMG_LoadPNG_RW(png);
-#else
+    std::string said;
+#ifdef __unix__
     std::fflush(stderr);
     std::FILE *capture = std::tmpfile();
     int original = capture != nullptr ? dup(STDERR_FILENO) : -1;
-    if (original >= 0)
-        dup2(fileno(capture), STDERR_FILENO);
-    SDL_Surface *decoded = IMG_LoadPNG_RW(png);
-    if (original >= 0) {
-        std::fflush(stderr);
-        dup2(original, STDERR_FILENO);
-        close(original);
-        std::rewind(capture);
-        char buffer[512];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
-            said.append(buffer, got);
-        std::fputs(said.c_str(), stderr);
+    if (original < 0) {
+        if (capture != nullptr)
+            std::fclose(capture);
+        return said;
     }
-    if (capture != nullptr)
-        std::fclose(capture);
-    return decoded;
+    dup2(fileno(capture), STDERR_FILENO);
+    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_FreeSurface(IMG_LoadPNG_RW(png));
+    SDL_RWclose(png);
+    std::fflush(stderr);
+    dup2(original, STDERR_FILENO);
+    close(original);
+    std::rewind(capture);
+    char buffer[512];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+        said.append(buffer, got);
+    std::fclose(capture);
 #endif
+    return said;
 }
 
 // SDL_image reports every failure of libpng as "Error reading the PNG file.", while libpng writes
 // its own reason to standard error: the reason given is libpng's where there is one. (The Windows
-// build decodes with stb_image, whose reason SDL_image passes on.)
+// build decodes with stb_image, whose reason SDL_image passes on.) Only a picture that fails pays
+// for catching it.
 SDL_Surface *decode(const std::string &bytes, CL_String &reason)
 {
     SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    std::string said;
-    SDL_Surface *decoded = decodeCatchingErrors(png, said);
+    SDL_Surface *decoded = IMG_LoadPNG_RW(png);
     SDL_RWclose(png);
     if (decoded != nullptr)
         return decoded;
+    reason = IMG_GetError();
+    const std::string said = decoderSays(bytes);
     const std::string mark = "libpng error: ";
     size_t at = said.rfind(mark);
-    if (at == std::string::npos)
-        reason = IMG_GetError();
-    else
+    if (at != std::string::npos)
         reason = "the PNG decoder says: " +
                  said.substr(at + mark.size(), said.find_first_of("\r\n", at) - at - mark.size());
     return nullptr;
