@@ -49,6 +49,17 @@ struct Game {
 };
 std::vector<Game> games;
 
+// Puts the game's keys, seed, level and pace in place for the next playGame.
+void startGame(const Game &game)
+{
+    script = game.keys;
+    scriptPump = 0;
+    nullback::restart();
+    gameSeed = game.seed;
+    level = game.level;
+    speed = game.pace;
+}
+
 // Records the fifteen games once, through a file, as a player's recording would come.
 void recordGames()
 {
@@ -61,12 +72,7 @@ void recordGames()
     std::string file = "bench_replay.rec", error;
     for (int g = 0; g < GAMES; ++g) {
         Game game{randomKeys(random, SCRIPTTURNS), 1000 + g, g + 1, 6, {}};
-        script = game.keys;
-        scriptPump = 0;
-        nullback::restart();
-        gameSeed = game.seed;
-        level = game.level;
-        speed = game.pace;
+        startGame(game);
         journal::record("", error);
         playGame(field);
         journal::writeTo(file, game.level, game.pace);
@@ -83,12 +89,7 @@ void playAll(bool recorded)
 {
     nullback::keys = recorded ? nullptr : scriptedKeys;
     for (const Game &game : games) {
-        script = game.keys;
-        scriptPump = 0;
-        nullback::restart();
-        gameSeed = game.seed;
-        level = game.level;
-        speed = game.pace;
+        startGame(game);
         if (recorded) {
             journal::play(game.recording, "bench");
             journal::setFast(true);
