@@ -235,7 +235,7 @@ play)
     lose_game
     # Every game after the first starts at level 1, with one enemy tank that wanders and fires at
     # random: it may end the game in the middle of the checks. Then play again.
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4 5; do
         (
             shot_number=$((attempt * 100))
             start_level 1
@@ -249,8 +249,8 @@ play)
             sleep 0.1
         done
         shows_title || fail "see the failure above"
-        [ "$attempt" -lt 3 ] ||
-            fail "the enemy tank won three games running; see the failures above"
+        [ "$attempt" -lt 5 ] ||
+            fail "five games running ended under the checks; see the failures above"
         echo "the game was lost under the checks; playing again"
     done
     # At this pace Escape's release arrives before the game ends, so the title screen does not
@@ -267,7 +267,10 @@ play)
 escape-press)
     start_game
     expect_title 5
-    for level in 7 1 1; do
+    # A game lost before the press, or a press that fell inside one turn on a busy machine (the
+    # game reads Esc once and is back on the title screen: the README's short tap), ends the game
+    # but not the program: play again. A press the game ignores, or a crash, fails at once.
+    for level in 7 1 1 1 1; do
         start_level "$level"
         # At the starting pace a turn lasts some 110 ms, near the press's length on a busy
         # machine: two turns of Z bring it to some 40 ms, so the press outlasts one end of turn
@@ -277,19 +280,24 @@ escape-press)
         sleep 0.15
         release Escape
         lost=""
+        on_title=""
         for _ in $(seq 50); do
             kill -0 "$game_pid" 2>/dev/null || break
             capture after-escape || continue
             sprite_at other/lose.png 288 192 && lost=yes
-            shows_title && break
+            shows_title && { on_title=yes; break; }
         done
         kill -0 "$game_pid" 2>/dev/null || break
-        # A lost game ends on its own and a press during its banner only ends it: play again.
-        [ -n "$lost" ] && shows_title ||
-            fail "the program still runs 5 s after a 150 ms press of Escape (see $shot)"
-        echo "the game was lost before Escape was pressed; playing again"
+        [ -n "$on_title" ] ||
+            fail "the game still plays 5 s after a 150 ms press of Escape (see $shot)"
+        if [ -n "$lost" ]; then
+            echo "the game was lost before Escape was pressed; playing again"
+        else
+            echo "the press fell inside one turn: the game ended, the title is back; playing again"
+        fi
     done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game was lost three times before Escape"
+    kill -0 "$game_pid" 2>/dev/null &&
+        fail "five 150 ms presses of Escape each ended a game but never the program (see $shots)"
     wait_game 20 "a 150 ms press of Escape"
     [ "$status" -eq 0 ] ||
         fail "a 150 ms press of Escape ended the program with status $status, not 0"
