@@ -10,6 +10,8 @@ plain SDL2 program (bench/plain_sdl.cpp) and the game in turn, N times each, and
   has settled (taken before the timed runs), so an early damage event cannot pass for the title;
 - peak resident memory (VmHWM) of each program up to its title picture shown;
 - the key answer: the time from P pressed on the title screen to the first frame of play shown;
+Times are the server's own, to the millisecond: every damage event carries the time of its
+drawing, while reading a window back takes the script some 10 ms, long enough to miss a frame.
 - the share of one core the title screen uses while it waits, over SECONDS, beside the plain
   program's.
 
@@ -28,6 +30,8 @@ import time
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CREATE_NOTIFY = 16
+PROPERTY_NOTIFY = 28
+PROPERTY_CHANGE_MASK = 1 << 22
 DAMAGE_REPORT_RAW_RECTANGLES = 0
 ZPIXMAP = 2
 WIDTH, HEIGHT = 640, 480
@@ -45,9 +49,23 @@ class XAnyEvent(ctypes.Structure):
                 ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong)]
 
 
+class XDamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong)]
+
+
+class XPropertyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xcreatewindow", XCreateWindowEvent),
-                ("xany", XAnyEvent), ("pad", ctypes.c_long * 24)]
+                ("xany", XAnyEvent), ("xdamage", XDamageNotifyEvent),
+                ("xproperty", XPropertyEvent), ("pad", ctypes.c_long * 24)]
 
 
 class XImage(ctypes.Structure):
@@ -77,6 +95,14 @@ xlib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
 xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
 xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 xlib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                 ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 xdamage = ctypes.CDLL("libXdamage.so.1")
 xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
@@ -138,6 +164,28 @@ class Screen:
                           SUBSTRUCTURE_NOTIFY_MASK)
         xlib.XSync(self.display, 0)
         self.event = XEvent()
+        self.drawn_at = None  # the server's time of the last drawing reported, in ms
+        self.check_server_clock()
+
+    def check_server_clock(self):
+        """Drawing is timed by the server's own clock, which the damage events carry: the script
+        reads a window back in some 10 ms, long enough to miss the moment of the next frame. This
+        server counts its milliseconds on the clock time.monotonic() reads (checked here, through
+        a property change on a window of the script's own)."""
+        root = xlib.XDefaultRootWindow(self.display)
+        own = xlib.XCreateSimpleWindow(self.display, root, 0, 0, 1, 1, 0, 0, 0)
+        xlib.XSelectInput(self.display, own, PROPERTY_CHANGE_MASK)
+        atom = xlib.XInternAtom(self.display, b"KESTROW_CLOCK", 0)
+        before = now_ms()
+        xlib.XChangeProperty(self.display, own, atom, atom, 8, 0, b"", 0)
+        while True:
+            event = self.next_event(time.monotonic() + 10)
+            if event is None:
+                sys.exit("the server did not report a property change within 10 s")
+            if event.type == PROPERTY_NOTIFY and event.xproperty.window == own:
+                break
+        if not -2 <= elapsed_ms(before, event.xproperty.time) <= now_ms() - before + 2:
+            sys.exit("this X server's clock is not the monotonic clock: cannot time its drawing")
 
     def next_event(self, deadline):
         """The next event; None once the deadline has passed with none."""
@@ -168,7 +216,19 @@ class Screen:
             if event is None:
                 return None
             if event.type == self.damage_base.value and event.xany.drawable == window:
+                self.drawn_at = event.xdamage.timestamp
                 return time.monotonic()
+
+    def drain(self, window):
+        """Reads every event the server has sent; the server's time of the last drawing among
+        them, or None."""
+        xlib.XSync(self.display, 0)
+        drawn = None
+        while xlib.XPending(self.display):
+            xlib.XNextEvent(self.display, ctypes.byref(self.event))
+            if self.event.type == self.damage_base.value and self.event.xany.drawable == window:
+                drawn = self.event.xdamage.timestamp
+        return drawn
 
     def pixels(self, window):
         image = xlib.XGetImage(self.display, window, 0, 0, WIDTH, HEIGHT, ~0, ZPIXMAP)
@@ -194,7 +254,7 @@ class Program:
 
     def start(self, screen):
         deadline = time.monotonic() + 10
-        started = time.monotonic()
+        started = now_ms()
         process = subprocess.Popen(self.argv, cwd=self.folder, stdout=subprocess.DEVNULL)
         window, damage = screen.wait_window(deadline, self.name)
         return process, window, damage, started, deadline
@@ -213,15 +273,16 @@ class Program:
             sys.exit("%s shows no picture" % self.name)
 
     def presented(self, screen, window, deadline):
-        """The time the window was first seen showing the title picture. A drawing is taken as
-        the title only when the pixels read after it are the title's; if the server reported
-        more drawing while they were read, the time after the read is taken instead."""
+        """The server's time when the window first showed the title picture. A drawing is taken
+        as the title only when the pixels read after it are the title's; if the server reported
+        more drawing while they were read, the last of those is taken instead."""
         while True:
-            drawn = screen.wait_drawn(window, deadline)
-            if drawn is None:
+            if screen.wait_drawn(window, deadline) is None:
                 sys.exit("%s did not show its title picture within 10 s" % self.name)
+            drawn = screen.drawn_at
             if screen.pixels(window) == self.reference:
-                return time.monotonic() if xlib.XPending(screen.display) else drawn
+                later = screen.drain(window)
+                return drawn if later is None else later
 
     def run(self, screen, then=None):
         """One timed start; a run in which the window showed the title before the script was
@@ -232,7 +293,7 @@ class Program:
                 stop(screen, process, damage)
                 self.restarts += 1
                 continue
-            self.startups.append((self.presented(screen, window, deadline) - started) * 1000)
+            self.startups.append(elapsed_ms(started, self.presented(screen, window, deadline)))
             self.peaks.append(status_field(process.pid, "VmHWM") / 1024)
             result = then(screen, window, self.reference) if then else None
             stop(screen, process, damage)
@@ -253,6 +314,17 @@ def stop(screen, process, damage):
         xlib.XNextEvent(screen.display, ctypes.byref(screen.event))
 
 
+def now_ms():
+    """Now, in the server's whole milliseconds."""
+    return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+
+def elapsed_ms(start, end):
+    """Milliseconds from one server time to another (the server's count wraps at 2^32)."""
+    difference = (end - start) & 0xFFFFFFFF
+    return difference - (1 << 32) if difference >= 1 << 31 else difference
+
+
 def status_field(pid, name):
     with open("/proc/%d/status" % pid) as status:
         for line in status:
@@ -271,19 +343,20 @@ def cpu_seconds(pid):
 
 
 def key_answer(screen, window, title):
-    """Presses P at a random moment of the title screen's wait; the time until the window shows
-    something other than the title."""
+    """Presses P at a random moment of the title screen's wait; the time until the server drew
+    something other than the title, by the server's clock (to the millisecond). Drawing reported
+    before the press is read first, so it cannot pass for the answer."""
     time.sleep(random.uniform(0.05, 0.3))
-    pressed = time.monotonic()
+    screen.drain(window)
+    pressed = now_ms()
     screen.press(window, KEY_P, True)
     while True:
-        shown = screen.wait_drawn(window, pressed + 10)
-        if shown is None:
+        if screen.wait_drawn(window, time.monotonic() + 10) is None:
             sys.exit("the game did not answer P within 10 s")
         if screen.pixels(window) != title:
             break
     screen.press(window, KEY_P, False)
-    return (shown - pressed) * 1000
+    return elapsed_ms(pressed, screen.drawn_at)
 
 
 def idle_shares(screen, programs, seconds):
