@@ -605,7 +605,10 @@ unsigned pictureName(const CL_String &file)
 
 void drawn(const CL_Surface *surface, int x, int y)
 {
-    if (mode == Mode::OFF)
+    // A turn's digest is its last frame, drawn after at least TURNFRAMES - 1 presents; the game
+    // draws every frame it presents, so the frames before it need not be kept (most of a fast
+    // playback's time went into keeping them).
+    if (mode == Mode::OFF || flips < TURNFRAMES - 1)
         return;
     if (framePresented) {
         drawnCount = 0;
