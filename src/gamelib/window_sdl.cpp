@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -81,12 +84,34 @@ void layOut()
 }
 
 // One row of the frame into the window, each pixel repeated F times; F known to the compiler
-// lets it copy whole groups at once.
+// lets it copy whole groups at once. Where SSE2 is there (every x86-64), four pixels at a time
+// become F full stores, which keeps the widening at the pace of a plain copy of the row.
 template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
 {
-    for (int x = 0; x < width; ++x)
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4, out += 4 * F) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        __m128i *to = reinterpret_cast<__m128i *>(out);
+        if constexpr (F == 2) {
+            _mm_storeu_si128(to, _mm_unpacklo_epi32(four, four));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(four, four));
+        } else if constexpr (F == 3) {
+            _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
+            _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
+            _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
+        } else {
+            static_assert(F == 4, "four pixels widen into two, three or four stores");
+            _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
+            _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
+            _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
+            _mm_storeu_si128(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
+    }
+#endif
+    for (; x < width; ++x)
         for (int i = 0; i < F; ++i)
-            out[x * F + i] = in[x];
+            *out++ = in[x];
 }
 
 void widenRow(const Uint32 *in, Uint32 *out, int width)

@@ -586,6 +586,7 @@ TEST_F(ScaledWindow, ShowsTheFrameByTheLargestWholeFactorThatFitsCentredWithBlac
     const Layout layouts[] = {
         {1280, 960, 2, 0, 0},     {1920, 1440, 3, 0, 0},   {1000, 700, 1, 180, 110},
         {1500, 1000, 2, 110, 20}, {2001, 1501, 3, 40, 30}, {1279, 1200, 1, 319, 360},
+        {2562, 1923, 4, 1, 1},    {3300, 2500, 5, 50, 50},  {642, 481, 1, 1, 0},
         {640, 480, 1, 0, 0},
     };
     int step = 0;
