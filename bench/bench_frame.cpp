@@ -136,10 +136,39 @@ void BM_PresentScaled(benchmark::State &state)
     resizeWindow(1);
 }
 
+// The floor under any present of that size: a window of the output size whose pixels are already
+// in place, put on the screen as they are (the window system's part alone, nothing scaled).
+void BM_WindowPutOnly(benchmark::State &state)
+{
+    const int factor = int(state.range(0));
+    const size_t bytes = FRAMEBYTES * factor * factor;
+    SDL_Window *window = SDL_CreateWindow("put only", 0, 0, SCREENWIDTH * factor,
+                                          SCREENHEIGHT * factor, 0);
+    SDL_Surface *pixels = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (pixels == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 40, 90, 160));
+    SDL_UpdateWindowSurface(window);
+    const double unit = measureMemcpy(bytes);
+    Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        SDL_UpdateWindowSurface(window);
+    const double frames = static_cast<double>(state.iterations());
+    double perFrame = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    state.counters["memcpy_us"] = unit / 1000;
+    state.counters["x_memcpy"] = perFrame / frames / unit;
+    SDL_DestroyWindow(window);
+}
+
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_ComposeFrame);
 BENCHMARK(BM_ComposeAndPresentFrame);
 BENCHMARK(BM_PresentScaled)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_WindowPutOnly)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
 
