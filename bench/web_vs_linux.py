@@ -1,19 +1,26 @@
 # web_vs_linux.py -- the browser build against the Linux program in one run: start-up, pace, compose
 """Usage: web_vs_linux.py LINUX_BUILD WEB_BUILD SOURCE_DIR [--runs N] [--seconds S]
 
-LINUX_BUILD holds kestrow-linux and bench/compose_frame (a release build with the benchmarks);
-WEB_BUILD is what tools/build-web made; its compose_frame page is built here if it is missing.
-The Linux program runs on an X server this script starts and keeps; the browser is headless
-Chromium. Reports, for both:
+LINUX_BUILD holds kestrow-linux, bench/compose_frame and bench/plain_sdl (a release build with the
+benchmarks); WEB_BUILD is what tools/build-web made; its compose_frame and plain_sdl programs are
+built or brought up to date here. The Linux programs run on an X server this script starts and
+keeps; the browser is headless Chromium. Reports, for both:
 - start-up: starting the program to its title picture shown (Linux), and navigation to the title
-  screen's first frame with a warm cache (browser); medians of N runs;
+  screen's first frame (browser); medians of N runs, the two programs' runs interleaved;
+- the same for the plain SDL2 program (bench/plain_sdl.cpp), which shows the title picture and
+  nothing more: in the browser it runs in the game's page with the game's data file, so it is the
+  floor that any program pays there before its own work;
 - pace: one turn (16 frames and their pauses at the first game's pace), from the frames shown
   while S seconds of level 7 play (the first game) with no key down;
 - compose: the busy scene "level 14, seed 14" drawn, the mean of 3200 frames.
+A browser keeps what it compiled of a page's program for the next visit, but only once the page
+has run a while: the browser's start-up is timed with a warm cache, after a first visit (reported
+too, as the figure of a cold cache) that stays WARM_STAY seconds and WARM_LOADS more visits.
 It judges nothing; the ratios are the browser's figure over Linux's, all measured in this run."""
 import argparse
 import ctypes
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -32,6 +39,8 @@ from browser import Chromium, Page, Server  # noqa: E402
 
 FRAMES = 16     # frames of a turn
 GAP = 0.25      # seconds between two frames that no turn of play takes: the title screen's wait
+WARM_STAY = 5   # seconds the first visit stays, for the browser to keep its compiled code
+WARM_LOADS = 3  # visits after it before the timed ones
 
 
 def turn_time(times):
@@ -73,16 +82,45 @@ def linux_frames(screen, game, seconds):
     return times
 
 
-def browser_start(page, url, runs):
-    page.navigate(url)  # the first load fills the cache
-    page.wait_for("window.kestrowFrames && kestrowFrames.count > 0", 120)
-    figures = []
-    for _ in range(runs):
-        page.navigate(url)
-        if not page.wait_for("window.kestrowFrames && kestrowFrames.count > 0", 120):
-            sys.exit("the page showed no title screen within 120 s")
-        figures.append(page.evaluate("kestrowFrames.times[0]") / 1000)
-    return figures
+def browser_visit(page, url):
+    """Navigation to the page's first frame (ms), read from the page's own clock, which starts
+    at the navigation."""
+    page.navigate(url)
+    if not page.wait_for("window.kestrowFrames && kestrowFrames.count > 0", 120):
+        sys.exit("%s showed no title screen within 120 s" % url)
+    return page.evaluate("kestrowFrames.times[0]")
+
+
+def browser_starts(page, urls, runs):
+    """For each page: its first visit (the caches cold), then `runs` visits with the caches warm,
+    the pages' runs interleaved, neither always first."""
+    cold = []
+    for url in urls:
+        cold.append(browser_visit(page, url))
+        time.sleep(WARM_STAY)
+        for _ in range(WARM_LOADS):
+            browser_visit(page, url)
+    warm = [[] for _ in urls]
+    for run in range(runs):
+        order = list(range(len(urls)))
+        for i in order if run % 2 == 0 else order[::-1]:
+            warm[i].append(browser_visit(page, urls[i]))
+    return cold, warm
+
+
+def plain_page(web_build):
+    """The plain SDL2 program in a copy of the game's page, with the game's data file; the URL
+    path of the copy under WEB_BUILD."""
+    folder = os.path.join(web_build, "cmake", "bench", "plain_page")
+    os.makedirs(folder, exist_ok=True)
+    site = os.path.join(web_build, "kestrow")
+    for name in ("index.html", "images.js", "images.data"):
+        shutil.copy(os.path.join(site, name), folder)
+    # The page loads kestrow.js, which names its own .wasm file.
+    built = os.path.join(web_build, "cmake", "bench")
+    shutil.copy(os.path.join(built, "plain_sdl.js"), os.path.join(folder, "kestrow.js"))
+    shutil.copy(os.path.join(built, "plain_sdl.wasm"), folder)
+    return "cmake/bench/plain_page/index.html"
 
 
 def browser_frames(page, seconds):
@@ -121,13 +159,12 @@ def main():
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     source = os.path.realpath(args.source)
-    page_dir = os.path.join(args.web_build, "cmake", "bench")
-    if not os.path.exists(os.path.join(page_dir, "compose_frame.html")):
-        # Debian's emcc runs on Debian's node and python, as tools/build-web sets them.
-        env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"),
-                   EMSDK_PYTHON=os.environ.get("EMSDK_PYTHON", "/usr/bin/python3"))
-        subprocess.run(["cmake", "--build", os.path.join(args.web_build, "cmake"), "--target",
-                        "compose_frame"], check=True, stdout=subprocess.DEVNULL, env=env)
+    # Debian's emcc runs on Debian's node and python, as tools/build-web sets them.
+    env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"),
+               EMSDK_PYTHON=os.environ.get("EMSDK_PYTHON", "/usr/bin/python3"))
+    # Brought up to date with the libraries tools/build-web last built.
+    subprocess.run(["cmake", "--build", os.path.join(args.web_build, "cmake"), "--target",
+                    "compose_frame", "plain_sdl"], check=True, stdout=subprocess.DEVNULL, env=env)
     print("load average before: %s (%d cores)" % (title_screen.load(), os.cpu_count()))
 
     server = title_screen.start_server()
@@ -136,9 +173,14 @@ def main():
         game = title_screen.Program(
             "the game", [os.path.realpath(os.path.join(args.linux_build, "kestrow-linux"))],
             source)
+        plain = title_screen.Program(
+            "the plain SDL2 program",
+            [os.path.realpath(os.path.join(args.linux_build, "bench", "plain_sdl"))], source)
         game.settle(screen)
-        for _ in range(args.runs):
-            game.run(screen)
+        plain.settle(screen)
+        for run in range(args.runs):
+            for program in (game, plain) if run % 2 == 0 else (plain, game):
+                program.run(screen)
         linux_turn = turn_time(linux_frames(screen, game, args.seconds))
         title_screen.xlib.XCloseDisplay(screen.display)
         linux_frame = linux_compose(
@@ -151,7 +193,10 @@ def main():
     chromium = Chromium()
     try:
         page = Page(chromium)
-        web_start = browser_start(page, site.url + "kestrow/index.html", args.runs)
+        game_url = site.url + "kestrow/index.html"
+        cold, (web_start, web_plain) = browser_starts(
+            page, [game_url, site.url + plain_page(args.web_build)], args.runs)
+        browser_visit(page, game_url)
         web_turn = turn_time(browser_frames(page, args.seconds))
         web_frame = browser_compose(page, site.url + "cmake/bench/compose_frame.html")
     finally:
@@ -159,12 +204,21 @@ def main():
         site.close()
 
     rows = [("start-up to the title screen (median ms)", statistics.median(game.startups),
-             statistics.median(web_start) * 1000),
+             statistics.median(web_start)),
+            ("plain SDL2 program's start-up (median ms)", statistics.median(plain.startups),
+             statistics.median(web_plain)),
             ("one turn at the first game's pace (ms)", linux_turn * 1000, web_turn * 1000),
             ("busy frame composed (us)", linux_frame, web_frame)]
     print("%-42s %10s %10s %7s" % ("", "Linux", "browser", "ratio"))
     for name, linux, web in rows:
         print("%-42s %10.1f %10.1f %7.2f" % (name, linux, web, web / linux))
+    print("start-up runs (ms), game: Linux %s; browser %s" % (
+        title_screen.spread(game.startups, ""), title_screen.spread(web_start, "")))
+    print("start-up runs (ms), plain: Linux %s; browser %s" % (
+        title_screen.spread(plain.startups, ""), title_screen.spread(web_plain, "")))
+    print("browser's first visit, caches cold: game %.0f ms, plain %.0f ms" % tuple(cold))
+    print("floor, the browser's plain program over the Linux game: %.2f" % (
+        statistics.median(web_plain) / statistics.median(game.startups)))
     print("load average after: %s" % title_screen.load())
     return 0
 
