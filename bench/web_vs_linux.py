@@ -10,6 +10,7 @@ keeps; the browser is headless Chromium. Reports, for both:
 - the same for the plain SDL2 program (bench/plain_sdl.cpp), which shows the title picture and
   nothing more: in the browser it runs in the game's page with the game's data file, so it is the
   floor that any program pays there before its own work;
+- the browser's own floor: a page with no program that puts one 640 x 480 picture on a canvas;
 - pace: one turn (16 frames and their pauses at the first game's pace), from the frames shown
   while S seconds of level 7 play (the first game) with no key down;
 - compose: the busy scene "level 14, seed 14" drawn, the mean of 3200 frames.
@@ -93,7 +94,7 @@ def browser_visit(page, url):
 
 def browser_starts(page, urls, runs):
     """For each page: its first visit (the caches cold), then `runs` visits with the caches warm,
-    the pages' runs interleaved, neither always first."""
+    the pages' runs interleaved, in turn forwards and backwards."""
     cold = []
     for url in urls:
         cold.append(browser_visit(page, url))
@@ -121,6 +122,25 @@ def plain_page(web_build):
     shutil.copy(os.path.join(built, "plain_sdl.js"), os.path.join(folder, "kestrow.js"))
     shutil.copy(os.path.join(built, "plain_sdl.wasm"), folder)
     return "cmake/bench/plain_page/index.html"
+
+
+EMPTY_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>empty</title></head>
+<body><canvas width="640" height="480"></canvas>
+<script>
+var context = document.querySelector('canvas').getContext('2d');
+context.putImageData(context.createImageData(640, 480), 0, 0);
+</script></body></html>
+"""
+
+
+def empty_page(web_build):
+    """A page that only draws one frame on its canvas; its URL path under WEB_BUILD."""
+    folder = os.path.join(web_build, "cmake", "bench", "empty_page")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "index.html"), "w") as out:
+        out.write(EMPTY_PAGE)
+    return "cmake/bench/empty_page/index.html"
 
 
 def browser_frames(page, seconds):
@@ -194,8 +214,9 @@ def main():
     try:
         page = Page(chromium)
         game_url = site.url + "kestrow/index.html"
-        cold, (web_start, web_plain) = browser_starts(
-            page, [game_url, site.url + plain_page(args.web_build)], args.runs)
+        cold, (web_start, web_plain, web_empty) = browser_starts(
+            page, [game_url, site.url + plain_page(args.web_build),
+                   site.url + empty_page(args.web_build)], args.runs)
         browser_visit(page, game_url)
         web_turn = turn_time(browser_frames(page, args.seconds))
         web_frame = browser_compose(page, site.url + "cmake/bench/compose_frame.html")
@@ -216,9 +237,12 @@ def main():
         title_screen.spread(game.startups, ""), title_screen.spread(web_start, "")))
     print("start-up runs (ms), plain: Linux %s; browser %s" % (
         title_screen.spread(plain.startups, ""), title_screen.spread(web_plain, "")))
-    print("browser's first visit, caches cold: game %.0f ms, plain %.0f ms" % tuple(cold))
+    print("browser's first visit, caches cold: game %.0f ms, plain %.0f ms" % tuple(cold[:2]))
     print("floor, the browser's plain program over the Linux game: %.2f" % (
         statistics.median(web_plain) / statistics.median(game.startups)))
+    empty = statistics.median(web_empty)
+    print("floor, a page that only draws a frame (median %.1f ms) over the Linux game: %.2f" % (
+        empty, empty / statistics.median(game.startups)))
     print("load average after: %s" % title_screen.load())
     return 0
 
