@@ -142,8 +142,8 @@ void BM_WindowPutOnly(benchmark::State &state)
 {
     const int factor = int(state.range(0));
     const size_t bytes = FRAMEBYTES * factor * factor;
-    SDL_Window *window = SDL_CreateWindow("put only", 0, 0, SCREENWIDTH * factor,
-                                          SCREENHEIGHT * factor, 0);
+    SDL_Window *window =
+        SDL_CreateWindow("put only", 0, 0, SCREENWIDTH * factor, SCREENHEIGHT * factor, 0);
     SDL_Surface *pixels = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
     if (pixels == nullptr) {
         state.SkipWithError(SDL_GetError());
