@@ -1,6 +1,9 @@
 // test_journal.cpp -- the recording reader: what it accepts, and the line it gives for each fault
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -8,12 +11,15 @@
 
 namespace {
 
-const std::string FILE_NAME = "test_journal.rec";
+// Each test runs in a process of its own, maybe beside the others: a file each.
+const std::string FILE_NAME = "test_journal-" + std::to_string(getpid()) + ".rec";
 
 bool readText(const std::string &text, journal::Recording &recording, std::string &error)
 {
     std::ofstream(FILE_NAME, std::ios::binary) << text;
-    return journal::read(FILE_NAME, recording, error);
+    bool read = journal::read(FILE_NAME, recording, error);
+    std::remove(FILE_NAME.c_str());
+    return read;
 }
 
 TEST(JournalRead, AWholeRecordingGivesItsEventsInOrder)
