@@ -76,9 +76,11 @@ expect_play_after_manual()
 }
 
 # expect_no_display -- the game, started where no window system answers, must say so and end.
+# expect_no_display [FOLDER] -- the game, started from FOLDER (the source folder unless given),
+# ends at once with the display's error line.
 expect_no_display()
 {
-    run_game "$source_dir" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
+    run_game "${1:-$source_dir}" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
     wait_game 30
     [ "$status" -eq 255 ] || fail "with no display the game ended with status $status, not 255"
     grep -q '^Exception caught: Cannot open the display: ' "$scratch/out.txt" ||
@@ -97,7 +99,12 @@ esac
 case "$case_name" in
 no-display)
     unset DISPLAY
-    expect_no_display
+    # With a picture missing too: the display is asked for before the pictures, and named.
+    cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
+    rm "$scratch/images/other/win.png"
+    expect_no_display "$scratch"
+    ! grep -q 'win\.png' "$scratch/out.txt" ||
+        fail "the missing picture was named, not the display: $(cat "$scratch/out.txt")"
     ;;
 dead-display)
     # A display number no X server listens on.
@@ -150,11 +157,14 @@ missing-picture|no-box-fonts)
         fail "no line \"Exception caught: \" naming images/other/win.png"
     ;;
 manual-viewer)
-    # An xdg-open that, like one without a desktop, waits until its viewer is closed.
+    # An xdg-open that, like one without a desktop, waits until its viewer is closed. It notes
+    # the variables the game steers SDL's start with: the viewer must not see them.
     mkdir "$scratch/bin"
     viewer_started="$scratch/viewer.pid"
     cat >"$scratch/bin/xdg-open" <<END
 #!/bin/sh
+echo "XCOMPOSEFILE=\${XCOMPOSEFILE-unset} SDL_VIDEO_X11_WMCLASS=\${SDL_VIDEO_X11_WMCLASS-unset}" \
+    >"$scratch/viewer.env"
 [ "\$1" = man.html ] && [ -f man.html ] && echo \$\$ >"$viewer_started"
 exec sleep 300
 END
@@ -164,9 +174,13 @@ END
         if [ -s "$viewer_started" ]; then kill "$(cat "$viewer_started")" 2>/dev/null; fi
     }
     on_cleanup+=(stop_viewer)
-    run_game "$source_dir" env PATH="$scratch/bin:$PATH" "$game"
+    run_game "$source_dir" env -u XCOMPOSEFILE -u SDL_VIDEO_X11_WMCLASS PATH="$scratch/bin:$PATH" \
+        "$game"
     expect_play_after_manual
     kill -0 "$(cat "$viewer_started")" 2>/dev/null || fail "the viewer ended with the game"
+    seen=$(cat "$scratch/viewer.env")
+    [ "$seen" = "XCOMPOSEFILE=unset SDL_VIDEO_X11_WMCLASS=unset" ] ||
+        fail "the viewer's environment differs from the player's: $seen"
     ;;
 no-viewer)
     # Nothing on PATH but the command that detaches the viewer.

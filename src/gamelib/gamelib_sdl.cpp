@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "gamelib/journal.h"
 #include "gamelib/picture_file.h"
@@ -285,6 +287,75 @@ bool backToBack()
     return since * 1000000 < BACK_TO_BACK_US * SDL_GetPerformanceFrequency();
 }
 
+// Opening the display and the window is mostly waiting on the window system and SDL's own setting
+// up: on Linux it goes on beside the loading of the pictures, and whatever needs the window waits
+// for it first. On Windows a window answers only the thread that made it, and the browser has one
+// thread. A driver the player or a test names opens in line, with no thread to wait for.
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+constexpr bool OPEN_ALONGSIDE = true;
+#else
+constexpr bool OPEN_ALONGSIDE = false;
+#endif
+
+struct Opening {
+    bool chosen = false;  // the driver was named by the player or a test
+    // Variables SDL reads as its video starts, put back once it has.
+    std::unique_ptr<TemporaryVariable> noCompose, windowClass;
+    std::thread alongside;
+    CL_String fault;  // why the display or the window did not open alongside
+    ~Opening()
+    {
+        if (alongside.joinable())
+            alongside.join();
+    }
+};
+Opening opening;
+
+void putBackVariables()
+{
+    opening.noCompose.reset();
+    opening.windowClass.reset();
+}
+
+void startVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return;
+    if (!opening.chosen)
+        throw CL_Error("Cannot open the display: " + noDisplayReason());
+    fail("Cannot open the display");
+}
+
+void openDisplay(const std::string &title, int width, int height, bool fullscreen)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        startVideo();
+    window = openWindow(title.c_str(), width, height, fullscreen);
+    if (window == nullptr)
+        fail("Cannot open a " + std::to_string(width) + " x " + std::to_string(height) + " window");
+    setWindowIcon();
+}
+
+// Waits for the display and the window opening alongside, if they are.
+void finishOpening()
+{
+    if (!opening.alongside.joinable())
+        return;
+    opening.alongside.join();
+    putBackVariables();
+}
+
+// The same, and their failure becomes the game's error.
+void awaitWindow()
+{
+    finishOpening();
+    if (!opening.fault.empty()) {
+        CL_String fault = opening.fault;
+        opening.fault.clear();
+        throw CL_Error(fault);
+    }
+}
+
 }  // namespace
 
 void CL_SetupCore::init(bool)
@@ -311,24 +382,30 @@ void CL_SetupPNG::deinit() { IMG_Quit(); }
 void CL_SetupDisplay::init(bool)
 {
     // A driver the user or a test names (SDL_VIDEODRIVER) is taken as it stands.
-    bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
-    if (!chosen)
+    opening.chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (!opening.chosen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, WINDOW_DRIVERS);
     // The game reads keys, never text: spare Xlib parsing the whole compose table when SDL opens
     // its input method.
-    TemporaryVariable noCompose("XCOMPOSEFILE", "/dev/null");
+    opening.noCompose = std::make_unique<TemporaryVariable>("XCOMPOSEFILE", "/dev/null");
     // The window's class, read as the video starts, unless the player names one.
-    TemporaryVariable windowClass("SDL_VIDEO_X11_WMCLASS",
-                                  SDL_getenv("SDL_VIDEO_X11_WMCLASS") ? nullptr : WINDOW_CLASS);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (!chosen)
-            throw CL_Error("Cannot open the display: " + noDisplayReason());
-        fail("Cannot open the display");
+    opening.windowClass = std::make_unique<TemporaryVariable>(
+        "SDL_VIDEO_X11_WMCLASS", SDL_getenv("SDL_VIDEO_X11_WMCLASS") ? nullptr : WINDOW_CLASS);
+    // Alongside, the video starts with the window.
+    if (OPEN_ALONGSIDE && !opening.chosen)
+        return;
+    try {
+        startVideo();
+    } catch (const CL_Error &) {
+        putBackVariables();
+        throw;
     }
+    putBackVariables();
 }
 
 void CL_SetupDisplay::deinit()
 {
+    finishOpening();
     closeGamepads();
     closeWindow();
     if (window != nullptr)
@@ -342,26 +419,37 @@ void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool
 {
     // Without a GPU the OpenGL-backed window surface costs several times more per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    awaitWindow();
     if (window != nullptr) {
         closeWindow();
         SDL_DestroyWindow(window);
     }
     CL_ClanApplication *app = CL_ClanApplication::app;
-    const char *title = app != nullptr ? app->get_title() : "";
-    window = openWindow(title, width, height, fullscreen);
-    if (window == nullptr)
-        fail("Cannot open a " + std::to_string(width) + " x " + std::to_string(height) + " window");
-    setWindowIcon();
+    const std::string title = app != nullptr ? app->get_title() : "";
+    if (!OPEN_ALONGSIDE || opening.chosen) {
+        openDisplay(title, width, height, fullscreen);
+        return;
+    }
+    opening.alongside = std::thread([=] {
+        try {
+            openDisplay(title, width, height, fullscreen);
+            showBlank();
+        } catch (const CL_Error &error) {
+            opening.fault = error.message;
+        }
+    });
 }
 
 void CL_Display::flip_display(bool)
 {
+    awaitWindow();
     presentFrame();
     journal::presented();
 }
 
-CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
-                                   bool transparent, bool ignore_alphachannel)
+namespace {
+
+CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore_alphachannel)
 {
     const CL_String name = "Cannot load picture \"" + filename + "\": ";
     if (!transparent || ignore_alphachannel)
@@ -381,8 +469,10 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
             throw CL_Error(name + SDL_GetError());
         opaque = fullyOpaque(pixels);
     }
-    // Straight into the window's format while the window is there to say which it is.
-    SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    // Straight into the window's format while the window is there to say which it is; a window
+    // still opening alongside leaves that to the first draw.
+    SDL_Surface *screen =
+        !opening.alongside.joinable() && window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
     if (opaque && screen != nullptr && !fillsFrame(pixels, screen) &&
         (pixels = convertedFor(pixels, screen->format)) == nullptr)
         throw CL_Error(name + SDL_GetError());
@@ -390,8 +480,23 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     return new CL_Surface(new CL_SurfaceData{pixels, opaque}, journal::pictureName(filename));
 }
 
+}  // namespace
+
+CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
+                                   bool transparent, bool ignore_alphachannel)
+{
+    try {
+        return readPicture(filename, transparent, ignore_alphachannel);
+    } catch (const CL_Error &) {
+        // The display is asked for before the pictures: a display that did not open is the error.
+        awaitWindow();
+        throw;
+    }
+}
+
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
 {
+    awaitWindow();
     SDL_Surface *screen = frameSurface();
     if (data->opaque && !fillsFrame(data->pixels, screen) &&
         (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
@@ -409,6 +514,7 @@ bool CL_Keyboard::get_keycode(int button_no)
 
 void CL_System::keep_alive()
 {
+    awaitWindow();
     // Finding the gamepads takes several milliseconds, which the title screen need not wait for.
     openGamepads();
     bool idle = backToBack();

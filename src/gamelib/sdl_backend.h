@@ -15,6 +15,8 @@
 
 // Opens the window for a frame of that size, at the size and in the mode the start options ask.
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen);
+// Shows the window black, before the first frame.
+void showBlank();
 // Before the window is destroyed.
 void closeWindow();
 // Where the game draws its frame: the window's own pixels when the window is the frame's size.

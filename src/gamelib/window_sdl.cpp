@@ -219,6 +219,14 @@ SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen
     return window;
 }
 
+// The window black before the first frame: every pixel of it is touched once, by this process and
+// by the window system, while the pictures load rather than when the title is shown.
+void showBlank()
+{
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window);
+}
+
 void closeWindow()
 {
     if (offscreen != nullptr)
