@@ -3,6 +3,7 @@
 #include "gamelib/start_options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
@@ -85,29 +86,47 @@ void layOut()
 
 // One row of the frame into the window, each pixel repeated F times; F known to the compiler
 // lets it copy whole groups at once. Where SSE2 is there (every x86-64), four pixels at a time
-// become F full stores, which keeps the widening at the pace of a plain copy of the row.
-template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
-{
-    int x = 0;
+// become F full stores; into an aligned row they go straight to memory, past the cache: the window
+// system reads them from there, and nothing of the frame is read back here.
 #if defined(__SSE2__)
+template <int F, bool STREAM> int widenFours(const Uint32 *in, Uint32 *out, int width)
+{
+    auto put = [](__m128i *to, __m128i four) {
+        if constexpr (STREAM)
+            _mm_stream_si128(to, four);
+        else
+            _mm_storeu_si128(to, four);
+    };
+    int x = 0;
     for (; x + 4 <= width; x += 4, out += 4 * F) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
         __m128i *to = reinterpret_cast<__m128i *>(out);
         if constexpr (F == 2) {
-            _mm_storeu_si128(to, _mm_unpacklo_epi32(four, four));
-            _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(four, four));
+            put(to, _mm_unpacklo_epi32(four, four));
+            put(to + 1, _mm_unpackhi_epi32(four, four));
         } else if constexpr (F == 3) {
-            _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
-            _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
-            _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
+            put(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
+            put(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
+            put(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
         } else {
             static_assert(F == 4, "four pixels widen into two, three or four stores");
-            _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
-            _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
-            _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
-            _mm_storeu_si128(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
+            put(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
+            put(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
+            put(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
+            put(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
         }
     }
+    return x;
+}
+#endif
+
+template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    x = reinterpret_cast<uintptr_t>(out) % 16 == 0 ? widenFours<F, true>(in, out, width)
+                                                   : widenFours<F, false>(in, out, width);
+    out += x * F;
 #endif
     for (; x < width; ++x)
         for (int i = 0; i < F; ++i)
@@ -127,20 +146,28 @@ void widenRow(const Uint32 *in, Uint32 *out, int width)
     }
 }
 
-// Each frame pixel becomes a factor x factor block. Every window pixel is written once: a row of
-// blocks is one widened row, then copied down.
+// Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
+// of blocks is the frame's row widened factor times (the row read stays in the cache), or without
+// SSE2 widened once and copied down.
 void scaleFrame()
 {
-    const size_t rowBytes = size_t(picture.w) * 4;
     for (int y = 0; y < frameHeight; ++y) {
         const Uint32 *in = reinterpret_cast<const Uint32 *>(
             static_cast<const Uint8 *>(offscreen->pixels) + y * offscreen->pitch);
         Uint8 *top = static_cast<Uint8 *>(screen->pixels) +
                      (picture.y + y * factor) * screen->pitch + picture.x * 4;
+#if defined(__SSE2__)
+        for (int i = 0; i < factor; ++i)
+            widenRow(in, reinterpret_cast<Uint32 *>(top + i * screen->pitch), frameWidth);
+#else
         widenRow(in, reinterpret_cast<Uint32 *>(top), frameWidth);
         for (int i = 1; i < factor; ++i)
-            std::memcpy(top + i * screen->pitch, top, rowBytes);
+            std::memcpy(top + i * screen->pitch, top, size_t(picture.w) * 4);
+#endif
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the stores past the cache are all done before the window system reads them
+#endif
 }
 
 // Puts the frame into the window's pixels and shows them; false when SDL refused.
