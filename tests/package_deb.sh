@@ -43,11 +43,13 @@ done
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "some files in the package are not owned by root"
 
-# Exactly these files: the program, its launcher, its data, menu entry, metadata and icons.
+# Exactly these files: the program, its launcher, the replay checker, its data, menu entry,
+# metadata and icons.
 dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack the package"
 data=usr/share/games/kestrow
 {
-    printf '%s\n' usr/games/kestrow usr/games/kestrow-linux "$data/man.html" \
+    printf '%s\n' usr/games/kestrow usr/games/kestrow-linux usr/games/kestrow-replay \
+        "$data/man.html" \
         usr/share/applications/io.kestrow.Kestrow.desktop \
         usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml
     for size in 32 64 128; do
@@ -75,6 +77,12 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/io.kestrow.Kestrow.meta
     >"$scratch/appstream.txt" 2>&1 ||
     { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
 
+# The packaged checker plays a recorded game to the same end as the source tree's record of it.
+golden="$source_dir/tests/golden/four-levels"
+"$root/usr/games/kestrow-replay" "$golden.rec" >"$scratch/replay.txt" ||
+    fail "the packaged kestrow-replay disagrees with $golden.rec: $(tail -3 "$scratch/replay.txt")"
+cmp -s "$scratch/replay.txt" "$golden.out" ||
+    fail "the packaged kestrow-replay printed other lines than $golden.out"
 # The unpacked launcher, started from an empty folder, must find its data and show the title.
 start_xvfb
 mkdir "$scratch/elsewhere"
