@@ -89,10 +89,8 @@ expect_no_display()
 
 case "$case_name" in
 no-display|dead-display) ;;
-# An X server with none of the fonts SDL's own box asks for. SDL probes the display with a
-# connection it closes at once; without -noreset this server then resets and, on a busy machine,
-# turns the game's real connection away.
-no-box-fonts) start_xvfb 1024x768 -fp built-ins -noreset ;;
+# An X server with none of the fonts SDL's own box asks for.
+no-box-fonts) start_xvfb 1024x768 -fp built-ins ;;
 *) start_xvfb ;;
 esac
 

@@ -38,12 +38,14 @@ require_tools()
 
 # start_xvfb [WIDTHxHEIGHT [OPTION...]] -- starts an Xvfb of its own, 1024x768 unless given, with
 # those options, and sets DISPLAY to it. Xvfb picks a free display itself and writes its number to
-# fd 3 once it is ready.
+# fd 3 once it is ready. It does not reset when its last client leaves, as a desktop's X server
+# never does: a reset between two programs of one test can turn the second away on a busy machine.
 start_xvfb()
 {
     local size=${1:-1024x768}
     [ $# -gt 0 ] && shift
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$scratch/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$scratch/display" \
+        2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$scratch/display" ] && break
