@@ -44,12 +44,14 @@ double measureMemcpy(size_t bytes)
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / copies;
 }
 
-void report(benchmark::State &state, Clock::duration spent)
+// The time of one frame as a number of memcpys of unit nanoseconds (one 640 x 480 frame's unless
+// given).
+void report(benchmark::State &state, Clock::duration spent, double unit = memcpyNanoseconds)
 {
     double perFrame = std::chrono::duration<double, std::nano>(spent).count() /
                       static_cast<double>(state.iterations());
-    state.counters["memcpy_us"] = memcpyNanoseconds / 1000;
-    state.counters["x_memcpy"] = perFrame / memcpyNanoseconds;
+    state.counters["memcpy_us"] = unit / 1000;
+    state.counters["x_memcpy"] = perFrame / unit;
 }
 
 void BM_MemcpyFrame(benchmark::State &state)
@@ -128,11 +130,9 @@ void BM_PresentScaled(benchmark::State &state)
     Clock::time_point start = Clock::now();
     for (auto _ : state)
         CL_Display::flip_display(false);
-    const double frames = static_cast<double>(state.iterations());
-    double perFrame = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    state.counters["memcpy_us"] = unit / 1000;
-    state.counters["x_memcpy"] = perFrame / frames / unit;
-    state.counters["cpu_x_memcpy"] = (cpuNanoseconds() - cpu) / frames / cpuUnit;
+    report(state, Clock::now() - start, unit);
+    state.counters["cpu_x_memcpy"] =
+        (cpuNanoseconds() - cpu) / static_cast<double>(state.iterations()) / cpuUnit;
     resizeWindow(1);
 }
 
@@ -157,10 +157,7 @@ void BM_WindowPutOnly(benchmark::State &state)
     Clock::time_point start = Clock::now();
     for (auto _ : state)
         SDL_UpdateWindowSurface(window);
-    const double frames = static_cast<double>(state.iterations());
-    double perFrame = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    state.counters["memcpy_us"] = unit / 1000;
-    state.counters["x_memcpy"] = perFrame / frames / unit;
+    report(state, Clock::now() - start, unit);
     SDL_DestroyWindow(window);
 }
 

@@ -28,6 +28,11 @@ import subprocess
 import sys
 import time
 
+# The damage event's layout is the tests' own (tests/e2e_screen.py); leave no compiled copy there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_screen import XDamageNotify  # noqa: E402
+
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CREATE_NOTIFY = 16
 PROPERTY_NOTIFY = 28
@@ -49,13 +54,6 @@ class XAnyEvent(ctypes.Structure):
                 ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong)]
 
 
-class XDamageNotifyEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
-                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
-                ("timestamp", ctypes.c_ulong)]
-
-
 class XPropertyEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
@@ -64,7 +62,7 @@ class XPropertyEvent(ctypes.Structure):
 
 class XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xcreatewindow", XCreateWindowEvent),
-                ("xany", XAnyEvent), ("xdamage", XDamageNotifyEvent),
+                ("xany", XAnyEvent), ("xdamage", XDamageNotify),
                 ("xproperty", XPropertyEvent), ("pad", ctypes.c_long * 24)]
 
 
@@ -219,9 +217,9 @@ class Screen:
                 self.drawn_at = event.xdamage.timestamp
                 return time.monotonic()
 
-    def drain(self, window):
-        """Reads every event the server has sent; the server's time of the last drawing among
-        them, or None."""
+    def drain(self, window=None):
+        """Reads every event the server has sent; the server's time of the last drawing in the
+        window among them, or None."""
         xlib.XSync(self.display, 0)
         drawn = None
         while xlib.XPending(self.display):
@@ -309,9 +307,7 @@ def stop(screen, process, damage):
         process.kill()
         process.wait()
     xdamage.XDamageDestroy(screen.display, damage)
-    xlib.XSync(screen.display, 0)
-    while xlib.XPending(screen.display):
-        xlib.XNextEvent(screen.display, ctypes.byref(screen.event))
+    screen.drain()
 
 
 def now_ms():

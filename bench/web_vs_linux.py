@@ -19,7 +19,6 @@ has run a while: the browser's start-up is timed with a warm cache, after a firs
 too, as the figure of a cold cache) that stays WARM_STAY seconds and WARM_LOADS more visits.
 It judges nothing; the ratios are the browser's figure over Linux's, all measured in this run."""
 import argparse
-import ctypes
 import os
 import shutil
 import signal
@@ -32,9 +31,7 @@ import time
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 sys.path.insert(0, HERE)
-import e2e_screen  # noqa: E402
 import title_screen  # noqa: E402
 from browser import Chromium, Page, Server  # noqa: E402
 
@@ -68,8 +65,6 @@ def linux_frames(screen, game, seconds):
     screen.press(window, title_screen.KEY_P, True)
     pressed = time.monotonic()
     screen.press(window, title_screen.KEY_P, False)
-    notify = ctypes.cast(ctypes.pointer(screen.event),
-                         ctypes.POINTER(e2e_screen.XDamageNotify)).contents
     times, end = [], pressed + seconds
     while True:
         event = screen.next_event(end)
@@ -77,7 +72,7 @@ def linux_frames(screen, game, seconds):
             break
         # Raw rectangles: every drawing is reported, the last rectangle of one marked as such.
         if event.type == screen.damage_base.value and event.xany.drawable == window and \
-                not notify.more:
+                not event.xdamage.more:
             times.append(time.monotonic())
     title_screen.stop(screen, process, damage)
     return times

@@ -87,6 +87,13 @@ expect_no_display()
         fail "no line \"Exception caught: Cannot open the display: \""
 }
 
+# The game's data in the scratch folder, with one picture missing: images/other/win.png.
+copy_data_without_win()
+{
+    cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
+    rm "$scratch/images/other/win.png"
+}
+
 case "$case_name" in
 no-display|dead-display) ;;
 # An X server with none of the fonts SDL's own box asks for.
@@ -98,8 +105,7 @@ case "$case_name" in
 no-display)
     unset DISPLAY
     # With a picture missing too: the display is asked for before the pictures, and named.
-    cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
-    rm "$scratch/images/other/win.png"
+    copy_data_without_win
     expect_no_display "$scratch"
     ! grep -q 'win\.png' "$scratch/out.txt" ||
         fail "the missing picture was named, not the display: $(cat "$scratch/out.txt")"
@@ -124,8 +130,7 @@ title)
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 missing-picture|no-box-fonts)
-    cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
-    rm "$scratch/images/other/win.png"
+    copy_data_without_win
     game_errors="$scratch/err.txt"
     run_game "$scratch" "$game"
     # With its output going to a file rather than a terminal, the game also shows it in a box.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "gamelib/journal.h"
 #include "gamelib/picture_file.h"
@@ -345,15 +346,15 @@ void finishOpening()
     putBackVariables();
 }
 
-// The same, and their failure becomes the game's error.
+// The same, and their failure becomes the game's error. Every draw asks: once the window is
+// there, that is one test.
 void awaitWindow()
 {
+    if (!opening.alongside.joinable())
+        return;
     finishOpening();
-    if (!opening.fault.empty()) {
-        CL_String fault = opening.fault;
-        opening.fault.clear();
-        throw CL_Error(fault);
-    }
+    if (!opening.fault.empty())
+        throw CL_Error(std::exchange(opening.fault, CL_String()));
 }
 
 }  // namespace
@@ -394,13 +395,10 @@ void CL_SetupDisplay::init(bool)
     // Alongside, the video starts with the window.
     if (OPEN_ALONGSIDE && !opening.chosen)
         return;
-    try {
-        startVideo();
-    } catch (const CL_Error &) {
-        putBackVariables();
-        throw;
-    }
-    putBackVariables();
+    struct PutBack {
+        ~PutBack() { putBackVariables(); }
+    } putBack;
+    startVideo();
 }
 
 void CL_SetupDisplay::deinit()
