@@ -1,8 +1,8 @@
 // application.cpp -- the application object, the title screen, the level and turn loops
 #include "application.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "actors.h"
 #include "assets.h"
@@ -136,7 +136,7 @@ int GAMEApp::main(int, char **)
         }
         shutDown();
     } catch (CL_Error &err) {
-        std::cout << "Exception caught: " << err.message << std::endl;
+        std::printf("Exception caught: %s\n", err.message.c_str());
         console.display_close_message();
         return -1;
     }

@@ -2,72 +2,71 @@
 #include "gamelib/gamelib.h"
 
 #include <SDL.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
-#include <string>
 
 namespace {
 
-// Passes everything written to std::cout on unchanged and keeps a copy, so that a player who
-// started the game from a menu, with no terminal to read, can be shown it at the end.
-class StdoutCopy : public std::streambuf {
-public:
-    void attach()
-    {
-        if (original == nullptr)
-            original = std::cout.rdbuf(this);
-    }
+// Standard output passes through a stream of ours that hands everything on unchanged and keeps a
+// copy, so that a player who started the game from a menu, with no terminal to read, can be shown
+// it at the end. C's stdio rather than std::cout: a C++ stream would start the C++ locales, some
+// 0.5 MB of the game's memory, for a line written only when the game stops on an error.
+FILE *original = nullptr;
+FILE *copying = nullptr;
+// Room for the error lines; the message box shows what fits, the terminal gets everything.
+char copy[4096];
+size_t copied = 0;
 
-    void detach()
-    {
-        if (original != nullptr && std::cout.rdbuf() == this)
-            std::cout.rdbuf(original);
-        original = nullptr;
-    }
+ssize_t copyWrite(void *, const char *text, size_t size)
+{
+    size_t room = sizeof copy - 1 - copied;
+    size_t kept = size < room ? size : room;
+    std::memcpy(copy + copied, text, kept);
+    copied += kept;
+    copy[copied] = '\0';
+    return static_cast<ssize_t>(std::fwrite(text, 1, size, original));
+}
 
-    // std::exit skips the console's destructor; std::cout is flushed after this object is gone.
-    ~StdoutCopy() override { detach(); }
+void attach()
+{
+    if (copying != nullptr)
+        return;
+    copying =
+        fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, copyWrite, nullptr, nullptr});
+    if (copying == nullptr)
+        return;  // the text still reaches the terminal, only without a copy for the box
+    // Unbuffered: each write reaches the terminal in order with anything else written there, and
+    // nothing is left in this stream for the exit's flush after the console has gone.
+    std::setvbuf(copying, nullptr, _IONBF, 0);
+    std::fflush(stdout);
+    original = stdout;
+    stdout = copying;  // glibc's stdout is a variable that may be set
+}
 
-    const std::string &text() const { return copy; }
-
-protected:
-    int overflow(int ch) override
-    {
-        if (traits_type::eq_int_type(ch, traits_type::eof()))
-            return traits_type::not_eof(ch);
-        copy.push_back(traits_type::to_char_type(ch));
-        return original->sputc(traits_type::to_char_type(ch));
-    }
-
-    std::streamsize xsputn(const char *text, std::streamsize size) override
-    {
-        copy.append(text, static_cast<std::size_t>(size));
-        return original->sputn(text, size);
-    }
-
-    int sync() override { return original->pubsync(); }
-
-private:
-    std::streambuf *original = nullptr;
-    std::string copy;
-};
-
-StdoutCopy stdout_copy;
+void detach()
+{
+    if (copying == nullptr)
+        return;
+    stdout = original;
+    std::fclose(copying);
+    copying = nullptr;
+}
 
 }  // namespace
 
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
-CL_ConsoleWindow::~CL_ConsoleWindow() { stdout_copy.detach(); }
-void CL_ConsoleWindow::redirect_stdio() { stdout_copy.attach(); }
+CL_ConsoleWindow::~CL_ConsoleWindow() { detach(); }
+void CL_ConsoleWindow::redirect_stdio() { attach(); }
 
 void CL_ConsoleWindow::display_close_message()
 {
-    std::puts("Kestrow has stopped; see the line above.");
-    std::fflush(stdout);
+    // Past the copy: the box shows the game's own lines.
+    std::fputs("Kestrow has stopped; see the line above.\n",
+               copying != nullptr ? original : stdout);
+    std::fflush(nullptr);
     if (isatty(STDOUT_FILENO))
         return;
     // Runs on SDL's dummy video driver (the headless tests) have no screen to show a box on.
@@ -76,7 +75,6 @@ void CL_ConsoleWindow::display_close_message()
         return;
     // SDL's box needs zenity or the X core fonts (the package depends on either); without them
     // the text has gone to standard output anyway, and standard error says why no box came.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", stdout_copy.text().c_str(),
-                                 nullptr) != 0)
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", copy, nullptr) != 0)
         std::fprintf(stderr, "Kestrow could not show its message box: %s\n", SDL_GetError());
 }

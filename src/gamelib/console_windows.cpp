@@ -1,16 +1,20 @@
 // console_windows.cpp -- the console on Windows: a window of its own, opened by the first output
 #include "gamelib/gamelib.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
-#include <iostream>
-#include <streambuf>
+#include <cstdint>
+#include <cstdio>
 
 namespace {
 
-// Takes what the game writes to std::cout and std::cerr. The program has no console of its own
-// (it is a GUI program), so a console window opens only when there is something to read in it.
-class ConsoleBuffer : public std::streambuf {
+// The program has no console of its own (it is a GUI program), so a console window opens only
+// when there is something to read in it. Standard output goes into a pipe, emptied into the
+// window when the console is asked for its closing notice or closed: the game writes there only
+// when it stops on an error, and the pipe holds far more than that line.
+class Console {
 public:
     void start(const CL_String &console_title)
     {
@@ -23,8 +27,51 @@ public:
             inherited = handle;
     }
 
+    void capture()
+    {
+        HANDLE write_end;
+        if (pending != nullptr || !CreatePipe(&pending, &write_end, nullptr, 1 << 16))
+            return;
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
+        std::fflush(stdout);
+        saved = _dup(1);  // none when nobody handed standard output down
+        if (fd < 0 || _dup2(fd, 1) != 0) {
+            fd < 0 ? CloseHandle(write_end) : _close(fd);
+            CloseHandle(pending);
+            pending = nullptr;
+            return;
+        }
+        _close(fd);
+        // Moving the pipe in closed the handle handed down: its copy takes its place.
+        if (saved >= 0)
+            inherited = reinterpret_cast<HANDLE>(_get_osfhandle(saved));
+    }
+
+    // Shows in the window (and hands down) everything written to standard output so far.
+    void drain()
+    {
+        if (pending == nullptr)
+            return;
+        std::fflush(stdout);
+        char text[512];
+        DWORD available = 0, got = 0;
+        while (PeekNamedPipe(pending, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+               ReadFile(pending, text, sizeof text, &got, nullptr) && got > 0)
+            write(text, got);
+    }
+
     void stop()
     {
+        drain();
+        if (pending != nullptr) {
+            std::fflush(stdout);
+            saved >= 0 ? _dup2(saved, 1) : _close(1);
+            if (saved >= 0)
+                _close(saved);
+            saved = -1;
+            CloseHandle(pending);
+            pending = nullptr;
+        }
         if (console != INVALID_HANDLE_VALUE) {
             CloseHandle(console);
             console = INVALID_HANDLE_VALUE;
@@ -43,22 +90,6 @@ public:
             WriteFile(console, text, size, &done, nullptr);
     }
 
-protected:
-    int overflow(int ch) override
-    {
-        if (ch != traits_type::eof()) {
-            char c = static_cast<char>(ch);
-            write(&c, 1);
-        }
-        return traits_type::not_eof(ch);
-    }
-
-    std::streamsize xsputn(const char *text, std::streamsize size) override
-    {
-        write(text, static_cast<DWORD>(size));
-        return size;
-    }
-
 private:
     void write(const char *text, DWORD size)
     {
@@ -71,47 +102,34 @@ private:
                 CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         }
-        tried = true;  // a failed AllocConsole would fail again for every character
+        tried = true;  // a failed AllocConsole would fail again for every line
         show(text, size);
     }
 
     CL_String title;
     HANDLE inherited = nullptr;
     HANDLE console = INVALID_HANDLE_VALUE;
+    HANDLE pending = nullptr;  // the pipe's end standard output is read from
+    int saved = -1;            // standard output as it was handed down
     bool tried = false;
 };
 
-ConsoleBuffer buffer;
-std::streambuf *original_out = nullptr;
-std::streambuf *original_err = nullptr;
+Console console;
 
 }  // namespace
 
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int, int) { buffer.start(title); }
-
-CL_ConsoleWindow::~CL_ConsoleWindow()
-{
-    if (original_out != nullptr) {
-        std::cout.rdbuf(original_out);
-        std::cerr.rdbuf(original_err);
-        original_out = original_err = nullptr;
-    }
-    buffer.stop();
-}
-
-void CL_ConsoleWindow::redirect_stdio()
-{
-    original_out = std::cout.rdbuf(&buffer);
-    original_err = std::cerr.rdbuf(&buffer);
-}
+CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int, int) { console.start(title); }
+CL_ConsoleWindow::~CL_ConsoleWindow() { console.stop(); }
+void CL_ConsoleWindow::redirect_stdio() { console.capture(); }
 
 // The console closes with the program, so it waits for the player to have read it.
 void CL_ConsoleWindow::display_close_message()
 {
-    if (!buffer.console_open())
+    console.drain();
+    if (!console.console_open())
         return;
     const char notice[] = "\nKestrow has stopped; press a key to close this window.\n";
-    buffer.show(notice, sizeof notice - 1);
+    console.show(notice, sizeof notice - 1);
     HANDLE input =
         CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);

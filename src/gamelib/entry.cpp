@@ -1,5 +1,5 @@
 // entry.cpp -- the process entry: takes the layer's own options, runs the registered application
-#include <iostream>
+#include <cstdio>
 
 #include "gamelib/gamelib.h"
 #include "gamelib/journal.h"
@@ -13,7 +13,7 @@ int refuse(const CL_String &why)
 {
     CL_ConsoleWindow console("Console", 80, 25);
     console.redirect_stdio();
-    std::cout << "Kestrow cannot start: " << why << std::endl;
+    std::printf("Kestrow cannot start: %s\n", why.c_str());
     console.display_close_message();
     return 2;
 }

@@ -438,6 +438,33 @@ TEST_F(SdlBackend, ClosingTheWindowHoldsEscapeAndQFromThenOn)
     EXPECT_FALSE(CL_Keyboard::get_keycode(CL_KEY_ESCAPE)) << "the window is still open here";
 }
 
+// The console copies standard output for its message box: everything still reaches standard
+// output once and in order, and standard output is the program's own again once it closes.
+TEST_F(SdlBackend, TheConsoleHandsStandardOutputOnInOrderAndGivesItBack)
+{
+    testing::internal::CaptureStdout();
+    {
+        CL_ConsoleWindow console("Console", 80, 25);
+        console.redirect_stdio();
+        std::printf("Exception caught: %s\n", "a picture is missing");
+        std::printf("no line end, ");
+        console.display_close_message();
+    }
+    std::printf("after\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Exception caught: a picture is missing\nno line end, "
+              "Kestrow has stopped; see the line above.\nafter\n");
+    // Q ends the game with std::exit while the console is still open.
+    EXPECT_EXIT(
+        {
+            CL_ConsoleWindow console("Console", 80, 25);
+            console.redirect_stdio();
+            std::printf("written before the end");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The set-up may steer SDL away from work the game never needs through variables it sets only
 // while SDL starts; whatever the game starts later (the manual's viewer) must find the
 // environment exactly as it was.
