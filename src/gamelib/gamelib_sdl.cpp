@@ -272,9 +272,12 @@ bool fullyOpaque(const SDL_Surface *argb)
 // Pumps with hardly any time between them come from a loop that only waits for a key (the title
 // screen); play draws and presents 16 frames between two pumps, far longer than this.
 constexpr Uint64 BACK_TO_BACK_US = 100;
-// The longest rest of such a pump: a key wakes it at once, and nothing else it waits for needs
-// an answer sooner.
-constexpr int IDLE_WAIT_MS = 10;
+// The longest rest of such a pump: a key or anything else from the window system wakes it at
+// once. A gamepad's buttons and a gamepad plugged in are seen only when SDL pumps: with a pad
+// plugged in the rest is short enough for its buttons to answer as fast as keys, and without one
+// a pad plugged in is found within the longer rest.
+constexpr int IDLE_WAIT_MS = 100;
+constexpr int PAD_WAIT_MS = 10;
 
 Uint64 lastPumpEnd = 0;  // the performance counter when the last pump ended, 0 before the first
 
@@ -524,7 +527,8 @@ void CL_System::keep_alive()
         // and may rest until something happens. When nothing came, the pump just done has
         // already seen everything else there was.
         if (idle) {
-            pending = waitForEvents(IDLE_WAIT_MS) && SDL_PollEvent(&event);
+            pending = waitForEvents(gamepadsPlugged() ? PAD_WAIT_MS : IDLE_WAIT_MS) &&
+                      SDL_PollEvent(&event);
         } else {
             SDL_Delay(1);
             pending = SDL_PollEvent(&event);

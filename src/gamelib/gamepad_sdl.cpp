@@ -154,6 +154,14 @@ void gamepadEvent(const SDL_Event &event)
     }
 }
 
+bool gamepadsPlugged()
+{
+    for (const Pad &pad : pads)
+        if (pad.controller != nullptr)
+            return true;
+    return false;
+}
+
 std::bitset<CL_NUM_KEYS> gamepadKeys()
 {
     std::bitset<CL_NUM_KEYS> keys = tapped;

@@ -34,5 +34,7 @@ void windowChanged(const SDL_WindowEvent &event);
 void openGamepads();
 void closeGamepads();
 void gamepadEvent(const SDL_Event &event);
+// Whether a gamepad is plugged in and read.
+bool gamepadsPlugged();
 // The keys the gamepads hold now or pressed since the last call.
 std::bitset<CL_NUM_KEYS> gamepadKeys();
