@@ -2,7 +2,7 @@
 # peak_memory.sh -- the game's peak resident memory (VmHWM) on its title screen at window factors
 # Usage: bench/peak_memory.sh <kestrow-linux> [FACTOR...]   (default 1 and 3; run from the folder
 # that holds images/). Each factor starts the game with --scale FACTOR on an Xvfb with room for it
-# and reads the memory once the window shows the title picture at that factor.
+# and reads the memory once the window has shown the title picture at that factor for a second.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/xvfb_lib.sh"
 
@@ -17,6 +17,9 @@ for factor in "${factors[@]}"; do
     run_game . "$game" --scale "$factor"
     wait_for_window "Brattle application" 10
     expect_window_picture "$window" "$scratch/title.png" "$scratch/shot.png" 10
+    # The game starts its gamepad support at its first pump on the title screen, just after the
+    # title shows: the figure is taken once the title has been waiting a while.
+    sleep 1
     echo "factor $factor: $(grep VmHWM "/proc/$game_pid/status" | tr -s ' \t' ' ')"
     kill "$game_pid"
     wait "$game_pid" || true

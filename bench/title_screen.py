@@ -8,12 +8,12 @@ plain SDL2 program (bench/plain_sdl.cpp) and the game in turn, N times each, and
 - start-up: from starting the process until its window shows the settled title picture. Each
   frame the server reports drawn into the window is checked against the window's pixels once it
   has settled (taken before the timed runs), so an early damage event cannot pass for the title;
-- peak resident memory (VmHWM) of each program up to its title picture shown;
 - the key answer: the time from P pressed on the title screen to the first frame of play shown;
 Times are the server's own, to the millisecond: every damage event carries the time of its
 drawing, while reading a window back takes the script some 10 ms, long enough to miss a frame.
 - the share of one core the title screen uses while it waits, over SECONDS, beside the plain
-  program's.
+  program's, and the peak resident memory (VmHWM) of each at the end of that wait: the game
+  starts its gamepad support at its first pump on the title screen, after the title is shown.
 
 It judges nothing; the figures are read by a person.
 """
@@ -247,7 +247,7 @@ class Program:
     def __init__(self, name, argv, folder):
         self.name, self.argv, self.folder = name, argv, folder
         self.reference = None
-        self.startups, self.peaks = [], []
+        self.startups = []
         self.restarts = 0  # runs started again because the script was too late to watch them
 
     def start(self, screen):
@@ -292,7 +292,6 @@ class Program:
                 self.restarts += 1
                 continue
             self.startups.append(elapsed_ms(started, self.presented(screen, window, deadline)))
-            self.peaks.append(status_field(process.pid, "VmHWM") / 1024)
             result = then(screen, window, self.reference) if then else None
             stop(screen, process, damage)
             return result
@@ -356,7 +355,8 @@ def key_answer(screen, window, title):
 
 
 def idle_shares(screen, programs, seconds):
-    """Both programs on their title screens at once; the share of a core each uses meanwhile."""
+    """Both programs on their title screens at once; the share of a core each uses meanwhile,
+    and the peak resident memory of each in MB at the end."""
     running = []
     for program in programs:
         process, window, damage, _, deadline = program.start(screen)
@@ -367,9 +367,10 @@ def idle_shares(screen, programs, seconds):
     time.sleep(seconds)
     shares = [(cpu_seconds(process.pid) - spent) / seconds
               for (process, _), spent in zip(running, before)]
+    peaks = [status_field(process.pid, "VmHWM") / 1024 for process, _ in running]
     for process, damage in running:
         stop(screen, process, damage)
-    return shares
+    return shares, peaks
 
 
 def spread(values, unit, digits=1):
@@ -420,14 +421,14 @@ def main():
         print("  game / plain: %.2f x (ratio of the medians); per pair: %s" % (
             statistics.median(game.startups) / statistics.median(plain.startups),
             spread(ratios, " x", 2)))
-        print("peak resident memory (VmHWM) at the title: game %.1f MB at most, plain %.1f MB "
-              "at most" % (
-            max(game.peaks), max(plain.peaks)))
         print("key answer, P pressed on the title screen to play shown: " + spread(keys, " ms"))
         if args.idle > 0:
-            game_share, plain_share = idle_shares(screen, (game, plain), args.idle)
+            (game_share, plain_share), (game_peak, plain_peak) = idle_shares(
+                screen, (game, plain), args.idle)
             print("title screen idle over %.0f s: game %.2f %% of a core, plain %.2f %%" % (
                 args.idle, game_share * 100, plain_share * 100))
+            print("peak resident memory (VmHWM) at the end of it: game %.1f MB, plain %.1f MB" % (
+                game_peak, plain_peak))
         print("load average after: %s" % load())
         xlib.XCloseDisplay(screen.display)
     finally:
