@@ -120,6 +120,12 @@ resize)
     expect_part level-2x "$(scaled "$level" 2)" 0 0 10
     xdotool key --window "$window" Escape 2>/dev/null || true
     expect_window title-again-2x "$(scaled "$splash" 2)" 10
+    # Larger, then back to the frame's own size: the window's pictures are made anew each time.
+    # Moved first, so that all of it is on the screen.
+    xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1440
+    expect_window title-3x "$(scaled "$splash" 3)" 5
+    xdotool windowsize "$window" 640 480
+    expect_window title-1x "$splash" 5
     # xdotool may complain that the window is gone before it sends the key's release.
     xdotool key --window "$window" q 2>/dev/null || true
     wait_game 5 "Q"

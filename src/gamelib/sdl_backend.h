@@ -28,6 +28,25 @@ bool takeWindowKey(const SDL_KeyboardEvent &key);
 // Shows the frame again when the window system lost it or the window changed size.
 void windowChanged(const SDL_WindowEvent &event);
 
+// The scaled window on X11 (present_x11.cpp): two pictures of the window's size in memory shared
+// with the X server, drawn into in turn, so that the next frame is scaled into one while the X
+// server copies the other onto the screen. Elsewhere, or where the X server cannot share memory
+// with the game, the window's own pixels serve alone.
+
+// Makes the pictures for the window at that size, black, for pixels of that format; false where
+// they cannot be had.
+bool openSharedPictures(SDL_Window *window, int width, int height, const SDL_PixelFormat *format);
+void closeSharedPictures();
+bool sharedPicturesOpen();
+struct SharedPixels {
+    Uint8 *pixels;
+    int pitch;
+};
+// The picture to draw the next frame into, once the X server is done with it.
+SharedPixels nextSharedPicture();
+// Shows that area of the picture just drawn; the next frame goes into the other.
+void showSharedPicture(const SDL_Rect &area);
+
 // The gamepads (gamepad_sdl.cpp), read as the keys they stand for.
 
 // Starts looking for gamepads, the first time only; those already plugged in arrive as events.

@@ -28,7 +28,8 @@ int frameWidth = 0, frameHeight = 0;  // the frame the game draws, as it asked f
 // always did; at any other size it draws into offscreen, and each present scales that into them.
 SDL_Surface *offscreen = nullptr;
 SDL_Surface *frame = nullptr;   // where the game draws: offscreen or the window's pixels
-SDL_Surface *screen = nullptr;  // the window's pixels at the last layout
+SDL_Surface *screen = nullptr;  // the window's pixels at the last layout, unless shared pictures
+int windowWidth = 0, windowHeight = 0;  // the window's size at the last layout
 int factor = 1;
 SDL_Rect picture{};      // the scaled frame's place in the window; black bars around it
 bool barsShown = false;  // the whole window has been shown since the last layout
@@ -36,10 +37,10 @@ bool barsShown = false;  // the whole window has been shown since the last layou
 int startScale = 1;
 bool startFullscreen = false;
 
-void createOffscreen(const SDL_PixelFormat *format)
+void createOffscreen(Uint32 format)
 {
-    offscreen = SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, format->BitsPerPixel,
-                                               format->format);
+    offscreen = SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, SDL_BITSPERPIXEL(format),
+                                               format);
     if (offscreen == nullptr)
         fail("Cannot make room for the frame");
 }
@@ -52,19 +53,52 @@ void copyFrame(SDL_Surface *from, SDL_Surface *to, SDL_Rect where)
     SDL_BlitSurface(from, nullptr, to, &where);
 }
 
+// The frame drawn offscreen, for a window of another size than the frame's.
+void useOffscreen(Uint32 format)
+{
+    if (offscreen == nullptr) {
+        createOffscreen(format);
+        SDL_FillRect(offscreen, nullptr, 0);
+    }
+    frame = offscreen;
+    factor = std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
+    picture = {(windowWidth - frameWidth * factor) / 2, (windowHeight - frameHeight * factor) / 2,
+               frameWidth * factor, frameHeight * factor};
+}
+
 // Fits the frame into the window at its present size. Resizing takes the window's pixels away
 // only when they are asked for again, so a frame drawn straight into them is kept first.
 void layOut()
 {
     if (frame != nullptr && frame != offscreen) {
         if (offscreen == nullptr)
-            createOffscreen(frame->format);
+            createOffscreen(frame->format->format);
         copyFrame(frame, offscreen, {0, 0, 0, 0});
     }
+    barsShown = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A window of another size than the frame's, on X11, is shown from two pictures of the
+    // layer's own; SDL's window surface is then never asked for, which would be a third.
+    SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
+    const Uint32 format =
+        offscreen != nullptr ? offscreen->format->format : SDL_GetWindowPixelFormat(window);
+    SDL_PixelFormat *described = SDL_AllocFormat(format);
+    const bool shared = (windowWidth != frameWidth || windowHeight != frameHeight) &&
+                        described != nullptr &&
+                        openSharedPictures(window, windowWidth, windowHeight, described);
+    SDL_FreeFormat(described);
+    if (shared) {
+        screen = nullptr;
+        useOffscreen(format);
+        return;
+    }
+    closeSharedPictures();
+#endif
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr)
         fail("Cannot reach the window's pixels");
-    barsShown = false;
+    windowWidth = screen->w;
+    windowHeight = screen->h;
     if (screen->w == frameWidth && screen->h == frameHeight) {
         if (frame != nullptr)
             copyFrame(offscreen, screen, {0, 0, 0, 0});
@@ -73,14 +107,7 @@ void layOut()
         picture = {0, 0, frameWidth, frameHeight};
         return;
     }
-    if (offscreen == nullptr) {
-        createOffscreen(screen->format);
-        SDL_FillRect(offscreen, nullptr, 0);
-    }
-    frame = offscreen;
-    factor = std::max(1, std::min(screen->w / frameWidth, screen->h / frameHeight));
-    picture = {(screen->w - frameWidth * factor) / 2, (screen->h - frameHeight * factor) / 2,
-               frameWidth * factor, frameHeight * factor};
+    useOffscreen(screen->format->format);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
 }
 
@@ -136,6 +163,7 @@ template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
 void widenRow(const Uint32 *in, Uint32 *out, int width)
 {
     switch (factor) {
+    case 1: std::memcpy(out, in, size_t(width) * 4); break;
     case 2: widenRow<2>(in, out, width); break;
     case 3: widenRow<3>(in, out, width); break;
     case 4: widenRow<4>(in, out, width); break;
@@ -149,20 +177,19 @@ void widenRow(const Uint32 *in, Uint32 *out, int width)
 // Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
 // of blocks is the frame's row widened factor times (the row read stays in the cache), or without
 // SSE2 widened once and copied down.
-void scaleFrame()
+void scaleFrame(Uint8 *pixels, int pitch)
 {
     for (int y = 0; y < frameHeight; ++y) {
         const Uint32 *in = reinterpret_cast<const Uint32 *>(
             static_cast<const Uint8 *>(offscreen->pixels) + y * offscreen->pitch);
-        Uint8 *top = static_cast<Uint8 *>(screen->pixels) +
-                     (picture.y + y * factor) * screen->pitch + picture.x * 4;
+        Uint8 *top = pixels + (picture.y + y * factor) * pitch + picture.x * 4;
 #if defined(__SSE2__)
         for (int i = 0; i < factor; ++i)
-            widenRow(in, reinterpret_cast<Uint32 *>(top + i * screen->pitch), frameWidth);
+            widenRow(in, reinterpret_cast<Uint32 *>(top + i * pitch), frameWidth);
 #else
         widenRow(in, reinterpret_cast<Uint32 *>(top), frameWidth);
         for (int i = 1; i < factor; ++i)
-            std::memcpy(top + i * screen->pitch, top, size_t(picture.w) * 4);
+            std::memcpy(top + i * pitch, top, size_t(picture.w) * 4);
 #endif
     }
 #if defined(__SSE2__)
@@ -170,26 +197,46 @@ void scaleFrame()
 #endif
 }
 
-// Puts the frame into the window's pixels and shows them; false when SDL refused.
+// The part of the window to show: all of it the first time after a layout, for the bars.
+SDL_Rect shownPart()
+{
+    SDL_Rect whole{0, 0, windowWidth, windowHeight}, shown;
+    if (!barsShown) {
+        barsShown = true;
+        return whole;
+    }
+    SDL_IntersectRect(&picture, &whole, &shown);
+    return shown;
+}
+
+// Puts the frame into the window's pixels and shows them; false when SDL refused, or the window
+// has changed size since the last layout.
 bool draw()
 {
     if (frame == screen)
         return SDL_UpdateWindowSurface(window) == 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (sharedPicturesOpen()) {
+        int width = 0, height = 0;
+        SDL_GetWindowSizeInPixels(window, &width, &height);
+        if (width != windowWidth || height != windowHeight)
+            return false;
+        const SharedPixels into = nextSharedPicture();
+        scaleFrame(into.pixels, into.pitch);
+        showSharedPicture(shownPart());
+        return true;
+    }
+#endif
     if (factor == 1) {
         copyFrame(offscreen, screen, picture);  // clipped if the window is smaller
     } else if (screen->format->BytesPerPixel == 4) {
-        scaleFrame();
+        scaleFrame(static_cast<Uint8 *>(screen->pixels), screen->pitch);
     } else {
         SDL_Rect where = picture;
         SDL_BlitScaled(offscreen, nullptr, screen, &where);
     }
-    if (barsShown) {
-        SDL_Rect whole{0, 0, screen->w, screen->h}, shown;
-        SDL_IntersectRect(&picture, &whole, &shown);
-        return SDL_UpdateWindowSurfaceRects(window, &shown, 1) == 0;
-    }
-    barsShown = true;
-    return SDL_UpdateWindowSurface(window) == 0;
+    const SDL_Rect shown = shownPart();
+    return SDL_UpdateWindowSurfaceRects(window, &shown, 1) == 0;
 }
 
 // SDL refuses to show the window's pixels once it has taken them away (the window changed size,
@@ -250,12 +297,17 @@ SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen
 // by the window system, while the pictures load rather than when the title is shown.
 void showBlank()
 {
+    if (screen == nullptr)
+        return;  // the shared pictures start black, and were touched when they were made
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     SDL_UpdateWindowSurface(window);
 }
 
 void closeWindow()
 {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    closeSharedPictures();
+#endif
     if (offscreen != nullptr)
         SDL_FreeSurface(offscreen);
     offscreen = frame = screen = nullptr;
