@@ -163,8 +163,34 @@ fullscreen)
     wait_game 5 "closing the window"
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
+expose)
+    require_tools xmessage
+    start_xvfb 1400x1000
+    run_game_here
+    expect_window title "$splash" 5
+    # Wider than twice the frame: black bars at the sides and above and below the picture.
+    xdotool windowmove "$window" 0 0 windowsize "$window" 1340 1000
+    title_bars=$(on_black "$(scaled "$splash" 2)" 1340 1000 30 20)
+    expect_window title-bars "$title_bars" 5
+    # Another window over a corner and away again: the X server leaves its pixels behind until
+    # the game shows that part of its window again, bars included.
+    xmessage -geometry 300x300+0+0 "over the game" &
+    cover=$!
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^xmessage$' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name '^xmessage$' >/dev/null 2>&1 ||
+        fail "xmessage did not show its window"
+    kill "$cover"
+    wait "$cover" 2>/dev/null || true
+    expect_window title-bars-exposed "$title_bars" 5
+    xdotool key --window "$window" q 2>/dev/null || true
+    wait_game 5 "Q"
+    [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    ;;
 *)
-    fail "unknown case; expected resize or fullscreen"
+    fail "unknown case; expected resize, fullscreen or expose"
     ;;
 esac
 echo "ok ($case_name)"

@@ -348,8 +348,12 @@ bool takeWindowKey(const SDL_KeyboardEvent &key)
 void windowChanged(const SDL_WindowEvent &event)
 {
     // The title screen is presented once; show it again when the window system lost it or the
-    // window changed size.
-    if (frame != nullptr &&
-        (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+    // window changed size. What it lost may be the bars too: the window has no background the
+    // window system could paint them with.
+    if (frame == nullptr)
+        return;
+    if (event.event == SDL_WINDOWEVENT_EXPOSED)
+        barsShown = false;
+    if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         show();
 }
