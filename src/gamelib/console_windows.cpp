@@ -62,9 +62,8 @@ public:
 
     void stop()
     {
-        drain();
+        drain();  // flushes standard output too
         if (pending != nullptr) {
-            std::fflush(stdout);
             saved >= 0 ? _dup2(saved, 1) : _close(1);
             if (saved >= 0)
                 _close(saved);

@@ -99,12 +99,15 @@ void dropPicture(Picture &picture)
 }
 
 // The connection, checked to share memory with the X server and to show pixels of that format.
-bool connect(SDL_Window *window, const SDL_PixelFormat *format)
+bool connect(SDL_Window *window, Uint32 format)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    int bits = 0;
+    Uint32 red = 0, green = 0, blue = 0, alpha = 0;
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        format->BytesPerPixel != 4)
+        SDL_BYTESPERPIXEL(format) != 4 ||
+        !SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha))
         return false;
     display = XOpenDisplay(DisplayString(info.info.x11.display));
     if (display == nullptr)
@@ -112,9 +115,8 @@ bool connect(SDL_Window *window, const SDL_PixelFormat *format)
     XWindowAttributes attributes;
     if (!XShmQueryExtension(display) ||
         !XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
-        attributes.visual->red_mask != format->Rmask ||
-        attributes.visual->green_mask != format->Gmask ||
-        attributes.visual->blue_mask != format->Bmask) {
+        attributes.visual->red_mask != red || attributes.visual->green_mask != green ||
+        attributes.visual->blue_mask != blue) {
         XCloseDisplay(display);
         display = nullptr;
         return false;
@@ -138,8 +140,7 @@ void dropPictures()
 
 }  // namespace
 
-bool openSharedPictures(SDL_Window *window, int windowWidth, int windowHeight,
-                        const SDL_PixelFormat *format)
+bool openSharedPictures(SDL_Window *window, int windowWidth, int windowHeight, Uint32 format)
 {
     if (display != nullptr && windowWidth == width && windowHeight == height)
         return true;

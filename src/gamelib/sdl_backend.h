@@ -35,7 +35,7 @@ void windowChanged(const SDL_WindowEvent &event);
 
 // Makes the pictures for the window at that size, black, for pixels of that format; false where
 // they cannot be had.
-bool openSharedPictures(SDL_Window *window, int width, int height, const SDL_PixelFormat *format);
+bool openSharedPictures(SDL_Window *window, int width, int height, Uint32 format);
 void closeSharedPictures();
 bool sharedPicturesOpen();
 struct SharedPixels {

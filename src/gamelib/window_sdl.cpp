@@ -82,12 +82,8 @@ void layOut()
     SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
     const Uint32 format =
         offscreen != nullptr ? offscreen->format->format : SDL_GetWindowPixelFormat(window);
-    SDL_PixelFormat *described = SDL_AllocFormat(format);
-    const bool shared = (windowWidth != frameWidth || windowHeight != frameHeight) &&
-                        described != nullptr &&
-                        openSharedPictures(window, windowWidth, windowHeight, described);
-    SDL_FreeFormat(described);
-    if (shared) {
+    if ((windowWidth != frameWidth || windowHeight != frameHeight) &&
+        openSharedPictures(window, windowWidth, windowHeight, format)) {
         screen = nullptr;
         useOffscreen(format);
         return;
