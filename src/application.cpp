@@ -93,13 +93,17 @@ void playGame(Grid locations, Grid ground, PositionList enemyTankPositions,
 // The title screen waits, pumping and polling, until P starts a game or Q quits.
 static void titleWait()
 {
+    // The viewer does not hold the game up, so a held C would start one at every pass: C is
+    // let go before it opens the manual again.
+    bool manualHandedOver = false;
     while (!keyDown(CL_KEY_Q) && !keyDown(CL_KEY_P)) {
         CL_System::keep_alive();
         if (keyDown(CL_KEY_Q))
             break;
-        if (keyDown(CL_KEY_C))
+        if (keyDown(CL_KEY_C) && !manualHandedOver)
             // The build's text for the platform; the answer is ignored.
             std::system(MANUAL_COMMAND);
+        manualHandedOver = keyDown(CL_KEY_C);
     }
     if (keyDown(CL_KEY_Q)) {
         shutDown();

@@ -148,11 +148,24 @@ TEST_F(ManualTest, ManualAndPlayInTheSamePassHandTheManualOverThenPlay)
     EXPECT_EQ(count("draw images/other/num7.png"), 16);  // one turn of level 7 was played
 }
 
-TEST_F(ManualTest, HeldManualKeyHandsTheManualOverAtEveryPass)
+// A held C opens one viewer; it counts again only once it has been let go.
+TEST_F(ManualTest, EachPressOfTheManualKeyHandsTheManualOverOnce)
 {
-    fake::keys = {{CL_KEY_C}, {CL_KEY_C}, {CL_KEY_C}, {CL_KEY_P}, {CL_KEY_ESCAPE}};
-    EXPECT_EQ(runMain(), 0);
-    EXPECT_EQ(opened().size(), 3u);
+    struct Case {
+        std::vector<std::set<int>> keys;
+        size_t opened;
+    } cases[] = {
+        {{{CL_KEY_C}, {CL_KEY_C}, {CL_KEY_C}, {CL_KEY_P}, {CL_KEY_ESCAPE}}, 1},
+        {{{CL_KEY_C}, {}, {CL_KEY_C}, {CL_KEY_C}, {}, {CL_KEY_C}, {CL_KEY_P}, {CL_KEY_ESCAPE}}, 3},
+        {{{CL_KEY_C}, {CL_KEY_C, CL_KEY_P}, {CL_KEY_ESCAPE}}, 1},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        fake::keys = c.keys;
+        EXPECT_EQ(runMain(), 0);
+        EXPECT_EQ(opened().size(), c.opened);
+    }
 }
 
 TEST_F(ApplicationTest, APictureThatFailsEndsTheProgramWithTheErrorLine)
