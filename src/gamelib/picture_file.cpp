@@ -138,7 +138,9 @@ std::string readPictureFile(const CL_String &filename, const CL_String &name)
     std::FILE *file = std::fopen(filename.c_str(), "rb");
     if (file == nullptr)
         throw CL_Error(name + openReason(errno));
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    // One byte more than the size given, so that the read reaches the end: a file under /proc
+    // says it is empty, and only reading it tells whether it can be read.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
     int error = std::ferror(file) ? errno : 0;
     std::fclose(file);

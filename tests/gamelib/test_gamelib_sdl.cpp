@@ -221,6 +221,11 @@ TEST_F(SdlBackend, OnlyARegularFileThatCanBeReadIsOpened)
     expectRefused(pipe, "it is not a regular file");
     unlink(pipe.c_str());
 
+    // A file under /proc says it is empty; reading this one fails.
+    std::string memory = scratch + "memory.png";
+    ASSERT_EQ(symlink("/proc/self/mem", memory.c_str()), 0);
+    expectRefused(memory, "the file cannot be read: Input/output error");
+
     expectRefused("images/nowhere/win.png", "there is no such file");
 
     // Root reads any file, so the load runs in a child that gives up root for nobody.
