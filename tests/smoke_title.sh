@@ -77,14 +77,19 @@ expect_play_after_manual()
 
 # expect_no_display -- the game, started where no window system answers, must say so and end.
 # expect_no_display [FOLDER] -- the game, started from FOLDER (the source folder unless given),
-# ends at once with the display's error line.
+# ends at once with the display's error line and the line after it, and nothing else: no box is
+# tried, and no Wayland is looked for (without XDG_RUNTIME_DIR, libwayland would complain).
 expect_no_display()
 {
-    run_game "${1:-$source_dir}" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
+    run_game "${1:-$source_dir}" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
+        "$game"
     wait_game 30
     [ "$status" -eq 255 ] || fail "with no display the game ended with status $status, not 255"
     grep -q '^Exception caught: Cannot open the display: ' "$scratch/out.txt" ||
         fail "no line \"Exception caught: Cannot open the display: \""
+    [ "$(wc -l <"$scratch/out.txt")" -eq 2 ] &&
+        [ "$(sed -n 2p "$scratch/out.txt")" = "Kestrow has stopped; see the line above." ] ||
+        fail "the output is not the error line and \"Kestrow has stopped; see the line above.\""
 }
 
 # The game's data in the scratch folder, with one picture missing: images/other/win.png.

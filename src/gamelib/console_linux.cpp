@@ -1,11 +1,11 @@
 // console_linux.cpp -- the text console on Linux: the terminal, or a message box when there is none
-#include "gamelib/gamelib.h"
+#include "gamelib/sdl_backend.h"
 
-#include <SDL.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,6 +55,14 @@ void detach()
     copying = nullptr;
 }
 
+// Whether a box could be shown at all: a display is named, and it answered if the game asked.
+bool displayForBox()
+{
+    if (displayFailed())
+        return false;
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
 }  // namespace
 
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
@@ -72,6 +80,8 @@ void CL_ConsoleWindow::display_close_message()
     // Runs on SDL's dummy video driver (the headless tests) have no screen to show a box on.
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "dummy") == 0)
+        return;
+    if (!displayForBox())
         return;
     // SDL's box needs zenity or the X core fonts (the package depends on either); without them
     // the text has gone to standard output anyway, and standard error says why no box came.

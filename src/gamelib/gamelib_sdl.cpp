@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +38,18 @@ std::bitset<CL_NUM_KEYS> down;    // what get_keycode reports until the next pum
 bool closed = false;              // the window was closed: the game is asked to leave
 
 // The video drivers that show the player a window. SDL would otherwise fall back to an off-screen
-// driver when no display answers, and the game would run on where nobody can see it.
+// driver when no display answers, and the game would run on where nobody can see it. Wayland only
+// where a Wayland display is named: libwayland would look for one anyway, and write its own
+// complaint to standard error beside the game's line.
 #ifdef _WIN32
-constexpr const char *WINDOW_DRIVERS = "windows";
+const char *windowDrivers() { return "windows"; }
 #else
-constexpr const char *WINDOW_DRIVERS = "x11,wayland";
+const char *windowDrivers()
+{
+    return SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("WAYLAND_SOCKET") != nullptr
+               ? "x11,wayland"
+               : "x11";
+}
 #endif
 
 #ifndef _WIN32
@@ -321,10 +329,13 @@ void putBackVariables()
     opening.windowClass.reset();
 }
 
+std::atomic<bool> displayAbsent{false};
+
 void startVideo()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
         return;
+    displayAbsent = true;
     if (!opening.chosen)
         throw CL_Error("Cannot open the display: " + noDisplayReason());
     fail("Cannot open the display");
@@ -362,6 +373,8 @@ void awaitWindow()
 
 }  // namespace
 
+bool displayFailed() { return displayAbsent; }
+
 void CL_SetupCore::init(bool)
 {
     // With no session bus to join, D-Bus would try to start one (dbus-launch) for SDL's sake;
@@ -388,7 +401,7 @@ void CL_SetupDisplay::init(bool)
     // A driver the user or a test names (SDL_VIDEODRIVER) is taken as it stands.
     opening.chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     if (!opening.chosen)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, WINDOW_DRIVERS);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, windowDrivers());
     // The game reads keys, never text: spare Xlib parsing the whole compose table when SDL opens
     // its input method.
     opening.noCompose = std::make_unique<TemporaryVariable>("XCOMPOSEFILE", "/dev/null");

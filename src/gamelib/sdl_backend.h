@@ -9,6 +9,8 @@
 
 // Raises CL_Error: what failed, and SDL's reason.
 [[noreturn]] void fail(const CL_String &what);
+// Whether the display was asked for and did not answer.
+bool displayFailed();
 
 // The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
 // from that up, and shows the frame scaled by the largest whole factor that fits, centred.
