@@ -157,6 +157,10 @@ missing-picture|no-box-fonts)
             fail "no message box titled Kestrow appeared within 10 s, and the game still runs"
         [ -n "$box" ] ||
             fail "the game ended without a message box; its standard error: $(cat "$game_errors")"
+        # The box fits the screen: its text is broken into lines.
+        box_width=$(xwininfo -id "$box" | awk '/^ +Width:/ { print $2 }')
+        [ "$box_width" -le 1024 ] ||
+            fail "the message box is $box_width pixels wide, wider than the 1024-pixel screen"
         xdotool key --window "$box" Return 2>/dev/null || true
         wait_game 10 "Return in its message box (the box did not close)"
     fi

@@ -55,6 +55,9 @@ void detach()
     copying = nullptr;
 }
 
+// The box is as wide as its longest line: about 70 characters fit a 1024 x 768 screen.
+constexpr size_t BOX_LINE = 70;
+
 // Whether a box could be shown at all: a display is named, and it answered if the game asked.
 bool displayForBox()
 {
@@ -64,6 +67,42 @@ bool displayForBox()
 }
 
 }  // namespace
+
+CL_String wrapLines(const CL_String &text, size_t width)
+{
+    CL_String wrapped;
+    size_t column = 0;  // characters on the line being written
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == '\n') {
+            wrapped += '\n';
+            column = 0;
+            ++at;
+            continue;
+        }
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        // A word: up to the next space outside quotes, or the line's end.
+        size_t end = at;
+        for (bool quoted = false;
+             end < text.size() && text[end] != '\n' && (quoted || text[end] != ' '); ++end)
+            if (text[end] == '"')
+                quoted = !quoted;
+        const size_t length = end - at;
+        if (column > 0 && column + 1 + length > width) {
+            wrapped += '\n';
+            column = 0;
+        } else if (column > 0) {
+            wrapped += ' ';
+            ++column;
+        }
+        wrapped.append(text, at, length);
+        column += length;
+        at = end;
+    }
+    return wrapped;
+}
 
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
 CL_ConsoleWindow::~CL_ConsoleWindow() { detach(); }
@@ -85,6 +124,7 @@ void CL_ConsoleWindow::display_close_message()
         return;
     // SDL's box needs zenity or the X core fonts (the package depends on either); without them
     // the text has gone to standard output anyway, and standard error says why no box came.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", copy, nullptr) != 0)
+    const CL_String text = wrapLines(copy, BOX_LINE);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", text.c_str(), nullptr) != 0)
         std::fprintf(stderr, "Kestrow could not show its message box: %s\n", SDL_GetError());
 }

@@ -12,6 +12,11 @@
 // Whether the display was asked for and did not answer.
 bool displayFailed();
 
+// The error console's message box (console_linux.cpp): the text with its lines broken at spaces
+// into lines of at most width characters. A quoted name is never broken; a word or name longer
+// than a line has a line of its own.
+CL_String wrapLines(const CL_String &text, size_t width);
+
 // The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
 // from that up, and shows the frame scaled by the largest whole factor that fits, centred.
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gamelib/gamelib.h"
+#include "gamelib/sdl_backend.h"
 
 namespace {
 
@@ -468,6 +469,29 @@ TEST_F(SdlBackend, TheConsoleHandsStandardOutputOnInOrderAndGivesItBack)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The message box's text: lines no longer than asked, broken at spaces, a quoted name whole.
+TEST(ErrorBox, LongLinesAreBrokenAtSpacesAndQuotedNamesKeptWhole)
+{
+    struct Case {
+        const char *text;
+        size_t width;
+        const char *wrapped;
+    } cases[] = {
+        {"one\ntwo three\n", 20, "one\ntwo three\n"},
+        {"aaa bbb ccc ddd eee fff\n", 20, "aaa bbb ccc ddd eee\nfff\n"},
+        {"load \"my dir/a b.png\": gone", 20, "load\n\"my dir/a b.png\":\ngone"},
+        {"x \"a very long quoted name indeed\" y", 20, "x\n\"a very long quoted name indeed\"\ny"},
+        {"Exception caught: Cannot load picture \"images/other/win.png\": there is no such file "
+         "(the game reads its pictures from the images folder in the folder it is started in)\n",
+         70,
+         "Exception caught: Cannot load picture \"images/other/win.png\": there is\n"
+         "no such file (the game reads its pictures from the images folder in\n"
+         "the folder it is started in)\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wrapLines(c.text, c.width), c.wrapped) << c.text;
 }
 
 // The set-up may steer SDL away from work the game never needs through variables it sets only
