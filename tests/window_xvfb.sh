@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # window_xvfb.sh -- the real kestrow-linux's window under Xvfb: resized, and fullscreen and back
-# Usage: window_xvfb.sh <kestrow-linux> <source dir> <screenshot dir> resize|fullscreen
+# Usage: window_xvfb.sh <kestrow-linux> <source dir> <screenshot dir> resize|fullscreen|expose|
+#                       destroyed
 #   resize      no window manager: the window resized to 1280 x 960 shows the game at 2 x
 #   fullscreen  Openbox on a 1920 x 1080 screen: Alt+Enter and F11 to fullscreen and back, P and
 #               Escape after each, closing the window in fullscreen
+#   expose      another window over a corner and away again: the picture and bars shown again
+#   destroyed   another program destroys the window, at the title at 1 x and in play at 2 x: the
+#               game ends on its own error line
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -106,7 +110,31 @@ start_window_manager()
 
 splash=$images/other/splash.png
 level=$images/other/level.png
-run_game_here() { run_game "$source_dir" "$game"; wait_for_window "Brattle application" 10; }
+run_game_here() { run_game "$source_dir" "$game" "$@"; wait_for_window "Brattle application" 10; }
+
+# expect_own_error_after_destroy WHEN -- destroys the window as another program may: the game
+# ends with its own error line, shown in its message box too (its output is not a terminal).
+expect_own_error_after_destroy()
+{
+    xdotool windowclose "$window"
+    local box=""
+    for _ in $(seq 200); do
+        box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
+        [ -n "$box" ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$box" ] || ! kill -0 "$game_pid" 2>/dev/null ||
+        fail "no message box within 20 s of destroying the window $1, and the game still runs"
+    [ -n "$box" ] || fail "the window destroyed $1 ended the game without its message box"
+    xdotool key --window "$box" Return 2>/dev/null || true
+    wait_game 10 "Return in its message box (the box did not close)"
+    [ "$status" -eq 255 ] ||
+        fail "the window destroyed $1 ended the game with status $status, not 255"
+    grep -q "^Exception caught: The game's window is gone: another program destroyed it$" \
+        "$scratch/out.txt" || fail "no line saying the window is gone, $1"
+    ! grep -q 'X Error' "$scratch/out.txt" || fail "Xlib's own report of the error, $1"
+}
 
 case "$case_name" in
 resize)
@@ -189,8 +217,21 @@ expose)
     wait_game 5 "Q"
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
+destroyed)
+    start_xvfb 1400x1000
+    run_game_here
+    expect_window title "$splash" 5
+    expect_own_error_after_destroy "at the title"
+    # At 2 x the frames go through the pictures shared with the X server, whose copies onto a
+    # window that has gone never complete.
+    run_game_here --scale 2
+    expect_window title-2x "$(scaled "$splash" 2)" 5
+    xdotool key --window "$window" p
+    expect_part level-2x "$(scaled "$level" 2)" 0 0 10
+    expect_own_error_after_destroy "in play"
+    ;;
 *)
-    fail "unknown case; expected resize, fullscreen or expose"
+    fail "unknown case; expected resize, fullscreen, expose or destroyed"
     ;;
 esac
 echo "ok ($case_name)"

@@ -551,6 +551,10 @@ void CL_System::keep_alive()
         handle(event);
         pending = SDL_PollEvent(&event);
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (windowLost())
+        throw CL_Error("The game's window is gone: another program destroyed it");
+#endif
     down = held | tapped | gamepadKeys();
     tapped.reset();
     if (closed) {

@@ -1,13 +1,16 @@
-// present_x11.cpp -- the scaled window on X11: two pictures in memory shared with the X server
+// present_x11.cpp -- the window on X11: the scaled one from two pictures in memory shared with the
+// X server, and the watch for another program destroying it
 #include "gamelib/sdl_backend.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -38,13 +41,38 @@ int noteFailure(Display *, XErrorEvent *)
     return 0;
 }
 
+// Another program may destroy the game's window (xdotool windowclose does): every request on it
+// fails from then on. Xlib's own handler, to which SDL's passes every error on, would end the
+// process with its raw report; the loss is noted instead, and the game is told at its next pump.
+Window watched = 0;
+XErrorHandler passOn = nullptr;
+std::atomic<bool> lost{false};
+int noteLostWindow(Display *connection, XErrorEvent *error)
+{
+    const bool noWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (watched != 0 && noWindow && error->resourceid == watched) {
+        lost = true;
+        return 0;
+    }
+    return passOn != nullptr ? passOn(connection, error) : 0;
+}
+
 Bool isCompletion(Display *, XEvent *event, XPointer) { return event->type == completionEvent; }
 
-// Waits for the X server's word on one copy; a word on another picture counts for that one.
+// Waits for the X server's word on one copy; a word on another picture counts for that one. A
+// window that has gone sends none: its error ends the wait.
 void awaitCompletion()
 {
     XEvent event;
-    XIfEvent(display, &event, isCompletion, nullptr);
+    while (!XCheckIfEvent(display, &event, isCompletion, nullptr)) {
+        if (lost) {
+            for (Picture &picture : pictures)
+                picture.pending = 0;
+            return;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, -1);
+    }
     const ShmSeg done = reinterpret_cast<XShmCompletionEvent &>(event).shmseg;
     for (Picture &picture : pictures)
         if (picture.image != nullptr && picture.segment.shmseg == done && picture.pending > 0)
@@ -139,6 +167,21 @@ void dropPictures()
 }
 
 }  // namespace
+
+void watchWindow(SDL_Window *window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    watched = info.info.x11.window;
+    lost = false;
+    XErrorHandler before = XSetErrorHandler(noteLostWindow);
+    if (before != noteLostWindow)
+        passOn = before;
+}
+
+bool windowLost() { return lost; }
 
 bool openSharedPictures(SDL_Window *window, int windowWidth, int windowHeight, Uint32 format)
 {

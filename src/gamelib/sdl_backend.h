@@ -53,6 +53,10 @@ struct SharedPixels {
 SharedPixels nextSharedPicture();
 // Shows that area of the picture just drawn; the next frame goes into the other.
 void showSharedPicture(const SDL_Rect &area);
+// Watches the window on X11 for another program destroying it, which the X server reports as an
+// error on the next request about it; windowLost says whether that has happened.
+void watchWindow(SDL_Window *window);
+bool windowLost();
 
 // The gamepads (gamepad_sdl.cpp), read as the keys they stand for.
 

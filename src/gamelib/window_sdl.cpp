@@ -284,6 +284,9 @@ SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen
     window = SDL_CreateWindow(title, where, where, width * scale, height * scale, flags);
     if (window == nullptr)
         return nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    watchWindow(window);
+#endif
     SDL_SetWindowMinimumSize(window, width, height);
     layOut();
     return window;
