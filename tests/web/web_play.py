@@ -86,9 +86,9 @@ class Run:
 
     # What the page shows.
 
-    def open(self, folder="game"):
+    def open(self, folder="game", query=""):
         """Loads the page afresh and waits for its script to run."""
-        self.page.navigate(self.server.url + folder + "/index.html")
+        self.page.navigate(self.server.url + folder + "/index.html" + query)
         if not self.page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames",
                                   WAIT):
             raise Failure("the page did not load")
@@ -279,9 +279,43 @@ class Run:
             raise Failure("the page's console shows %r" % shown)
         print("  the page shows: " + lines[0])
 
+    def case_golden(self):
+        """Every golden game, recorded on Linux, plays here with --play --fast, turn for turn."""
+        page = os.path.join(self.scratch, "golden")
+        shutil.copytree(os.path.join(self.scratch, "game"), page)
+        recordings = os.path.join(self.scratch, "recordings")
+        shutil.copytree(os.path.join(self.source, "tests", "golden"),
+                        os.path.join(recordings, "golden"), ignore=lambda _, names: [
+                            n for n in names if not n.endswith(".rec")])
+        subprocess.run([sys.executable, FILE_PACKAGER, os.path.join(page, "golden.data"),
+                        "--preload", "golden", "--js-output=" + os.path.join(page, "golden.js")],
+                       cwd=recordings, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        # The page plays the game named after its "?", and keeps what the program says on
+        # standard error, where a turn that differs is told.
+        start = ("<script>Module.arguments = ['--play', 'golden/' + location.search.slice(1) + "
+                 "'.rec', '--fast']; window.kestrowErrors = []; "
+                 "Module.printErr = line => kestrowErrors.push(line);</script>\n"
+                 '<script src="golden.js"></script>\n')
+        with open(os.path.join(page, "index.html")) as html:
+            text = html.read()
+        with open(os.path.join(page, "index.html"), "w") as html:
+            html.write(text.replace('<script src="images.js">', start + '<script src="images.js">'))
+        games = sorted(n[:-4] for n in os.listdir(os.path.join(recordings, "golden")))
+        if not games:
+            raise Failure("no golden game in %s" % os.path.join(self.source, "tests", "golden"))
+        for game in games:
+            self.open("golden", "?" + game)
+            try:
+                self.ended("The game has ended.")
+            except Failure as failure:
+                errors = self.page.evaluate("kestrowErrors.join(' / ')")
+                raise Failure("%s: %s; standard error: %r" % (game, failure, errors))
+            print("  %s: every turn as recorded" % game)
+
     def run(self):
         cases = ["title", "manual", "level_seven", "arrow", "fire", "no_scrolling", "escape",
-                 "escape_held", "quit", "missing_picture"]
+                 "escape_held", "quit", "missing_picture", "golden"]
         passed = failed = 0
         for name in cases:
             case = getattr(self, "case_" + name)
