@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
 # Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture|resize
+#        wine_smoke.sh <Kestrow.zip> <source dir> golden GAME...   (games of tests/golden, by name)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -37,10 +38,13 @@ start_wine()
     wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up a Wine prefix"
 }
 
-# Runs the game in the given folder under Wine; what it writes to standard output lands in out.txt.
+# start_game FOLDER [OPTION...] -- runs the game in FOLDER under Wine; what it writes to standard
+# output lands in out.txt.
 start_game()
 {
-    run_game "$1" wine Kestrow.exe
+    local folder=$1
+    shift
+    run_game "$folder" wine Kestrow.exe "$@"
 }
 
 # expect_title [PICTURE] -- the title picture, or the one given.
@@ -61,6 +65,10 @@ imports)
     system="^($system|setupapi|cfgmgr32)\.dll\$"
     foreign=$(echo "$dlls" | grep -viE "$system") || true
     [ -z "$foreign" ] || fail "Kestrow.exe imports DLLs Windows does not have: $foreign"
+    # rand and srand are the program's own, so that a recording builds the levels it did on Linux.
+    crt_rand=$(x86_64-w64-mingw32-objdump -p "$scratch/game/Kestrow.exe" |
+        awk '$NF == "rand" || $NF == "srand" { print $NF }')
+    [ -z "$crt_rand" ] || fail "Kestrow.exe takes" $crt_rand "from the C library"
     ;;
 stripped)
     # The zip's program has no symbols; the one left in the build folder keeps them.
@@ -107,6 +115,20 @@ missing-picture)
     wait_game 20
     [ "$status" -eq 255 ] || fail "a missing picture ended the game with status $status, not 255"
     ;;
+golden)
+    # Recorded on Linux, each game must build the same levels and play every turn alike here.
+    shift 3
+    [ $# -gt 0 ] || fail "no golden game named"
+    start_wine
+    for game in "$@"; do
+        cp "$source_dir/tests/golden/$game.rec" "$scratch/game/" ||
+            fail "no golden game $game in $source_dir/tests/golden"
+        start_game "$scratch/game" --play "$game.rec" --fast
+        wait_game 60 "starting to play $game"
+        [ "$status" -eq 0 ] || fail "$game ended with status $status, not 0: $(cat "$game_errors")"
+        echo "$game: every turn as recorded"
+    done
+    ;;
 resize)
     # Room for the window at twice its size.
     start_wine 2048x1536
@@ -122,7 +144,7 @@ resize)
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected imports, stripped, title, missing-picture or resize"
+    fail "unknown case; expected imports, stripped, title, missing-picture, resize or golden"
     ;;
 esac
 echo "ok ($case_name)"
