@@ -1,0 +1,14 @@
+// process_windows.cpp -- the program's text on Windows: a console window
+#include "gamelib/gamelib.h"
+#include "gamelib/process.h"
+
+#include <cstdio>
+
+// The program has no console of its own: the text waits in one opened for it.
+void showText(const char *text)
+{
+    CL_ConsoleWindow console("Kestrow", 80, 25);
+    console.redirect_stdio();
+    std::fputs(text, stdout);
+    console.display_close_message();
+}
