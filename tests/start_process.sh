@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# start_process.sh -- how the real programs start: their options
+# start_process.sh -- how the real programs start: their options, closed standard streams, a
+# hang-up while recording and a file size limit under the recording
 # Usage: start_process.sh <kestrow-linux> <kestrow-replay> <source dir> <version>
-#                         options
+#                         options|closed-streams|hangup|file-size-limit
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -25,6 +26,27 @@ expect()
     grep -qF -- "$text" "$scratch/out.txt" || fail "it did not print \"$text\""
     [ -z "$(ls -A "$scratch/run")" ] || fail "it left files behind: $(ls -A "$scratch/run")"
     rmdir "$scratch/run"
+}
+
+# The recording replays headless, turn for turn, to its end.
+expect_replays()
+{
+    "$replay" "$1" >"$scratch/replay.txt" 2>&1 ||
+        fail "kestrow-replay refused $1: $(tail -3 "$scratch/replay.txt")"
+    grep -q '^turn 1 ' "$scratch/replay.txt" || fail "$1 holds no turn"
+}
+
+# wait_for_file_line FILE PATTERN SECONDS -- while the game runs.
+wait_for_file_line()
+{
+    for _ in $(seq $(($3 * 10))); do
+        grep -q "$2" "$1" 2>/dev/null && return
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q "$2" "$1" 2>/dev/null ||
+        fail "no line \"$2\" in $(basename "$1") (the game $(kill -0 "$game_pid" 2>/dev/null &&
+            echo still runs || echo has ended))"
 }
 
 case "$case_name" in
@@ -60,8 +82,51 @@ END
     expect 0 "usage: kestrow-replay FILE" "$replay" -h
     expect 2 "unknown option \"--bogus\"" "$replay" --bogus
     ;;
+closed-streams)
+    start_xvfb
+    for fd in 0 1 2; do
+        case_name="closed-streams, descriptor $fd"
+        run_game "$source_dir" bash -c "exec \"\$0\" --record \"\$1\" $fd>&-" "$game" \
+            "$scratch/game$fd.rec"
+        wait_for_window "Brattle application" 10
+        target=$(readlink "/proc/$game_pid/fd/$fd") || target="nothing"
+        [ "$target" = /dev/null ] || fail "descriptor $fd, closed at start, holds $target"
+        # Not Q: xdotool may leave it held in the X server when the window goes first.
+        close_window "$window"
+        wait_game 20 "the window was closed"
+        [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
+        head -n 1 "$scratch/game$fd.rec" | grep -q '^kestrow-recording ' ||
+            fail "the recording does not start as one: $(head -c 200 "$scratch/game$fd.rec")"
+    done
+    ;;
+hangup)
+    start_xvfb
+    run_game "$source_dir" "$game" --record "$scratch/game.rec"
+    wait_for_window "Brattle application" 10
+    xdotool key --window "$window" p
+    wait_for_file_line "$scratch/game.rec" '^turn 3 ' 30
+    kill -HUP "$game_pid"
+    wait_game 20 SIGHUP
+    [ "$status" -eq 0 ] || fail "SIGHUP ended the game with status $status, not 0"
+    expect_replays "$scratch/game.rec"
+    ;;
+file-size-limit)
+    # Past the limit a write fails; the signal that comes with it must not end the game.
+    limit=300
+    start_xvfb
+    game_errors="$scratch/err.txt"
+    run_game "$source_dir" prlimit --fsize=$limit "$game" --record "$scratch/game.rec"
+    wait_for_window "Brattle application" 10
+    xdotool key --window "$window" p
+    wait_for_file_line "$game_errors" 'recording' 60
+    [ "$(stat -c %s "$scratch/game.rec")" -eq $limit ] ||
+        fail "the recording stopped at $(stat -c %s "$scratch/game.rec") bytes, not at $limit"
+    close_window "$window"
+    wait_game 20 "the window was closed"
+    [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
+    ;;
 *)
-    fail "unknown case; expected options"
+    fail "unknown case; expected options, closed-streams, hangup or file-size-limit"
     ;;
 esac
 echo "ok ($case_name)"

@@ -123,6 +123,7 @@ int main(int argc, char **argv)
 {
     if (CL_ClanApplication::app == nullptr)
         return 1;
+    startProcess();
     std::vector<const Option *> asked;
     CL_String wrong = check(argc, argv, asked);
     if (!wrong.empty())

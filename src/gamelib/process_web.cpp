@@ -1,8 +1,10 @@
-// process_web.cpp -- the program's text in the browser: the page
+// process_web.cpp -- the process's start in the browser: nothing to ready; text on the page
 #include "gamelib/gamelib.h"
 #include "gamelib/process.h"
 
 #include <cstdio>
+
+void startProcess() {}
 
 void showText(const char *text)
 {

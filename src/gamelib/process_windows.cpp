@@ -1,8 +1,10 @@
-// process_windows.cpp -- the program's text on Windows: a console window
+// process_windows.cpp -- the process's start on Windows: nothing to ready; text in a console window
 #include "gamelib/gamelib.h"
 #include "gamelib/process.h"
 
 #include <cstdio>
+
+void startProcess() {}
 
 // The program has no console of its own: the text waits in one opened for it.
 void showText(const char *text)
