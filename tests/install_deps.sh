@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_deps.sh -- tools/install-deps against stand-ins for apt-get, dpkg-query and sudo
 # Usage: install_deps.sh <source dir> lock|error|installed
-#   lock       the package lists' lock is held once: it waits, then installs, waiting for dpkg
+#   lock       the package lists' lock is held once: it waits, then installs the Play step's
+#              packages, waiting for dpkg
 #   error      any other failure of apt-get update ends it at once with apt's message
 #   installed  nothing is missing: apt is not called at all
 # The stand-ins come first on PATH, so nothing is installed and no root is needed.
@@ -65,6 +66,8 @@ lock)
     [ -n "$installs" ] || fail "apt-get install was not told to wait for dpkg's lock"
     timeout=$(sed -n 's/^-o DPkg::Lock::Timeout=\([0-9]*\) .*/\1/p' <<<"$installs")
     [ "$timeout" -ge 60 ] || fail "apt-get install waits only $timeout s for dpkg's lock"
+    # The Play step's own packages: C on the title screen needs xdg-open.
+    [[ " $installs " == *" xdg-utils "* ]] || fail "the Play step does not install xdg-utils"
     ;;
 error)
     [ "$status" -ne 0 ] || fail "a failed apt-get update did not fail install-deps"

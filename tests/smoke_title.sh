@@ -195,12 +195,22 @@ END
         fail "the viewer's environment differs from the player's: $seen"
     ;;
 no-viewer)
-    # Nothing on PATH but the command that detaches the viewer.
+    # Nothing on PATH but the commands that detach the viewer and start it: no xdg-open.
     mkdir "$scratch/bin"
     ln -s "$(command -v setsid)" "$scratch/bin/setsid"
+    ln -s "$(command -v sh)" "$scratch/bin/sh"
     run_game "$source_dir" env PATH="$scratch/bin" "$game"
     expect_play_after_manual
-    grep -q 'xdg-open' "$scratch/out.txt" || fail "no error about the missing xdg-open"
+    # The player is told where the manual is, in a line of the game's own. It comes from the
+    # detached command, which may still be at work.
+    line="Kestrow could not start a viewer for its manual: open $source_dir/man.html by hand"
+    for _ in $(seq 100); do
+        grep -qxF "$line" "$scratch/out.txt" && break
+        sleep 0.1
+    done
+    grep -qxF "$line" "$scratch/out.txt" || fail "no line \"$line\""
+    ! grep -vxF "$line" "$scratch/out.txt" | grep -q . ||
+        fail "other lines than the manual's: $(grep -vxF "$line" "$scratch/out.txt")"
     ;;
 close-window)
     run_game "$source_dir" "$game"
