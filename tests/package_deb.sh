@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # package_deb.sh -- makes the .deb from a release build, unpacks it and plays its title screen
 # Usage: package_deb.sh <source dir> <work dir> <version>
-# Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher is
-# started from that root, from a working directory that holds none of the game's files.
+# Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher and
+# program are started from that root, from working directories that hold none of the game's files.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -14,7 +14,7 @@ build="$work/release"
 root="$scratch/root"
 
 require_tools cmake cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli \
-    Xvfb xdotool import compare identify diff cmp xprop
+    Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3
 
 # The package is made from a release build of its own, never from the tests' build.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
@@ -83,12 +83,37 @@ golden="$source_dir/tests/golden/four-levels"
     fail "the packaged kestrow-replay disagrees with $golden.rec: $(tail -3 "$scratch/replay.txt")"
 cmp -s "$scratch/replay.txt" "$golden.out" ||
     fail "the packaged kestrow-replay printed other lines than $golden.out"
-# The unpacked launcher, started from an empty folder, must find its data and show the title.
-start_xvfb
-mkdir "$scratch/elsewhere"
-run_game "$scratch/elsewhere" "$root/usr/games/kestrow"
-wait_for_window "Brattle application" 10
-expect_window_picture "$window" "$source_dir/images/other/splash.png" "$work/package-title.png" 5
+# The unpacked launcher and the program itself, each started from a folder of its own that holds
+# none of the game's files, with options: both find the data beside the program, open the window
+# twice as large and write the recording where they were started.
+start_xvfb 1920x1080
+convert "$source_dir/images/other/splash.png" -sample 200% "$scratch/splash-2x.png"
+# start_scaled FOLDER PROGRAM -- starts PROGRAM --scale 2 --record game.rec from FOLDER and waits
+# for the title, checking the window's size.
+start_scaled()
+{
+    mkdir "$1"
+    run_game "$1" "$2" --scale 2 --record game.rec
+    wait_for_window "Brattle application" 10
+    size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END {
+        print w "x" h }')
+    [ "$size" = 1280x960 ] || fail "$(basename "$2") --scale 2 opened a window of $size"
+    expect_window_picture "$window" "$scratch/splash-2x.png" "$work/package-title.png" 5
+}
+# expect_recording FOLDER -- the game has ended; its recording is in FOLDER and plays back.
+expect_recording()
+{
+    [ -f "$1/game.rec" ] || fail "no game.rec in the folder the game was started from" \
+        "($(find "$root" -name game.rec))"
+    "$root/usr/games/kestrow-replay" "$1/game.rec" >"$scratch/replay.txt" ||
+        fail "the packaged kestrow-replay refused $1/game.rec: $(tail -3 "$scratch/replay.txt")"
+}
+start_scaled "$scratch/from-launcher" "$root/usr/games/kestrow"
+close_window "$window"
+wait_game 20 "the window was closed"
+[ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
+expect_recording "$scratch/from-launcher"
+start_scaled "$scratch/from-program" "$root/usr/games/kestrow-linux"
 # The menu entry's StartupWMClass names the window's class; the window has the game's icon.
 class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.kestrow.Kestrow.desktop")
 xprop -id "$window" WM_CLASS | grep -qF "= \"$class\", \"$class\"" ||
@@ -99,4 +124,5 @@ grep -q '= 64, 64, ' "$scratch/icon.txt" || fail "the window has no 64 x 64 icon
 xdotool key --window "$window" q 2>/dev/null || true
 wait_game 20 Q
 [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+expect_recording "$scratch/from-program"
 echo "ok: $(basename "$deb") (Depends: $depends)"

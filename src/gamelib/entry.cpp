@@ -84,8 +84,9 @@ const Option *find(const char *argument)
 }
 
 // Checks every argument against the options: what is wrong with them, or an empty text. Notes
-// the options asked for.
-std::string check(int argc, char **argv, std::vector<const Option *> &asked)
+// the options asked for and where the file names stand.
+std::string check(int argc, char **argv, std::vector<const Option *> &asked,
+                  std::vector<char **> &files)
 {
     for (int i = 1; i < argc; ++i) {
         const Option *option = find(argv[i]);
@@ -104,6 +105,8 @@ std::string check(int argc, char **argv, std::vector<const Option *> &asked)
             return needs + " after it, not the option \"" + value + "\"";
         if (*value == '\0' && std::strcmp(option->name, "--record") == 0)
             return "--record needs FILE after it, and the name given is empty";
+        if (std::strcmp(option->value, "FILE") == 0)
+            files.push_back(&argv[i]);
     }
     return "";
 }
@@ -125,7 +128,8 @@ int main(int argc, char **argv)
         return 1;
     startProcess();
     std::vector<const Option *> asked;
-    CL_String wrong = check(argc, argv, asked);
+    std::vector<char **> files;
+    CL_String wrong = check(argc, argv, asked, files);
     if (!wrong.empty())
         return refuse(wrong, argv[0]);
     if (asks(asked, "--help")) {
@@ -136,6 +140,7 @@ int main(int argc, char **argv)
         showText("Kestrow " KESTROW_VERSION "\n");
         return 0;
     }
+    findData(files);
     wrong = takeWindowOptions(argc, argv);
     if (!wrong.empty())
         return refuse(wrong, argv[0]);

@@ -1,10 +1,12 @@
-// process_web.cpp -- the process's start in the browser: nothing to ready; text on the page
+// process_web.cpp -- the process's start in the browser: the page holds the data and the console
 #include "gamelib/gamelib.h"
 #include "gamelib/process.h"
 
 #include <cstdio>
 
 void startProcess() {}
+
+void findData(const std::vector<char **> &) {}
 
 void showText(const char *text)
 {

@@ -1,10 +1,12 @@
-// process_windows.cpp -- the process's start on Windows: nothing to ready; text in a console window
+// process_windows.cpp -- the process's start on Windows: the game runs from its unpacked folder
 #include "gamelib/gamelib.h"
 #include "gamelib/process.h"
 
 #include <cstdio>
 
 void startProcess() {}
+
+void findData(const std::vector<char **> &) {}
 
 // The program has no console of its own: the text waits in one opened for it.
 void showText(const char *text)
