@@ -34,7 +34,9 @@ lost_level()
 case "$case_name" in
 banner)
     level=$(lost_level)
-    [ "$level" = 15 ] || fail "the golden game's lost turn shows level $level, not 15"
+    # The loss sets the level to the last on its way to end the game; the line shows the level
+    # the turn was played on, as the window does.
+    [ "$level" = 7 ] || fail "the golden game's lost turn shows level $level, not 7"
     run_game "$source_dir" "$game" --play "$golden"
     wait_for_window "Brattle application" 10
     # The loss sequence holds each banner frame for 420 ms at the recorded pace of 14.
@@ -52,7 +54,8 @@ banner)
     [ -n "$found" ] || fail "the loss banner never showed at (288, 192)"
     # Drawn before the sequence sets the level to 15: the level the game was lost on, 7.
     $screen match "$found" other/level.png 0 0 || fail "no level label in $found"
-    $screen match "$found" other/num7.png 64 0 || fail "the label does not show level 7 in $found"
+    $screen match "$found" "other/num$level.png" 64 0 ||
+        fail "the label does not show level $level in $found"
     wait_game 60 "the banner"
     [ "$status" -eq 0 ] || fail "--play ended with $status"
     ;;

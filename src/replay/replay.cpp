@@ -1,8 +1,8 @@
 // replay.cpp -- kestrow-replay: plays a recording headless at full speed and checks every turn
 //
-// Prints a line per turn (turn, level, pace, digest of its last frame, and the banner sequences
-// it played), then one with the result. Exit status: 0 when the playback agrees with the
-// recording at every turn, 1 where it first parts from it, 2 for a bad recording.
+// Prints a line per turn (turn, the level it was played on, pace, digest of its last frame, and
+// the banner sequences it played), then one with the result. Exit status: 0 when the playback
+// agrees with the recording at every turn, 1 where it first parts from it, 2 for a bad recording.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +23,10 @@ int lists[5][LISTSIZE][2];
 const CL_Surface *banner = nullptr;  // the banner of the frames just presented
 int bannerFrames = 0;
 std::string sequences;  // " won" and " lost" for the sequences of the turn, in order
+// The level at the turn's first frame: a loss sets the level to the last one on its way to end
+// the game, before the turn's own frames.
+int turnLevel = 0;
+bool turnDrawn = false;
 
 long levelsWon = 0, games = 0;
 bool inGame = false;
@@ -32,6 +36,9 @@ bool mainReturned = false;
 
 void flipped(const CL_Surface *last)
 {
+    if (!turnDrawn && last != splashscreen)
+        turnLevel = level;
+    turnDrawn = last != splashscreen;
     if (last == nullptr || (last != win && last != lose)) {
         banner = nullptr;
         bannerFrames = 0;
@@ -52,14 +59,15 @@ void turnEnded(const journal::Turn &turn)
         inGame = true;
         lastGame = "unfinished";
     }
-    std::printf("turn %ld level %d pace %d digest %016llx%s\n", turn.number, level, turn.pace,
+    std::printf("turn %ld level %d pace %d digest %016llx%s\n", turn.number, turnLevel, turn.pace,
                 turn.digest, sequences.c_str());
+    turnDrawn = false;
     bool lost = sequences.find("lost") != std::string::npos;
     bool won = !lost && !sequences.empty();
     sequences.clear();
     if (won)
         ++levelsWon;
-    if (lost || (won && level == LASTLEVEL)) {
+    if (lost || (won && turnLevel == LASTLEVEL)) {
         inGame = false;
         lastGame = lost ? "lost" : "won at level 15";
     } else if (*journal::playbackStop() != '\0') {
