@@ -1,6 +1,7 @@
 // journal.cpp -- recording a game and playing it back, for every back-end (format: journal.h)
 #include "gamelib/journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -17,9 +18,10 @@ constexpr size_t MAXLINE = 200;         // characters, the end of the line left 
 constexpr size_t MAXFILE = 16 << 20;    // bytes: some hours of play
 constexpr int MAXDIGITS = 18;           // every number fits a long long
 constexpr long long MAXPACE = 1000000;  // milliseconds
-// Pumps and turns: eleven days of the title screen at a thousand pumps a second, and a bound on
-// how long a made-up recording can keep a playback pumping.
-constexpr long long MAXCOUNT = 999999999;
+// Pumps and turns. The title screen rests up to 100 ms between idle pumps, some 36,000 pumps an
+// hour: these bound how long a made-up recording can keep a playback pumping.
+constexpr long long MAXCOUNT = 100000000;
+constexpr long long MAXGAP = 10000000;  // between two pump lines
 constexpr int LASTLEVEL = 15;
 constexpr int SLOWEST = 20;
 constexpr int FRAMEROOM = 1024;  // pictures of a frame kept for its digest
@@ -338,6 +340,34 @@ public:
         return true;
     }
 
+    bool pump(const std::vector<std::string> &w, Event &e)
+    {
+        if (w.size() < 2 || !number(w[1], MAXCOUNT, e.number))
+            return fault("expected \"pump NUMBER [KEY ...]\", a number of at most " +
+                         std::to_string(MAXCOUNT));
+        if (e.number <= lastPump)
+            return fault("out of order: expected a pump after pump " + std::to_string(lastPump) +
+                         ", found pump " + w[1]);
+        long long since = std::max(lastPump, 0LL);
+        if (e.number - since > MAXGAP)
+            return fault("expected a pump at most " + std::to_string(MAXGAP) + " after pump " +
+                         std::to_string(since) + ", found pump " + w[1]);
+        lastPump = e.number;
+        long long previous = -1;
+        for (size_t i = 2; i < w.size(); ++i) {
+            long long key = 0;
+            if (!number(w[i], CL_NUM_KEYS - 1, key) || !isKey(key))
+                return fault("unknown key \"" + w[i] +
+                             "\": expected a key number of 1 to 26, 49 to 53 or 62");
+            if (key <= previous)
+                return fault("out of order: expected the keys in rising order, found " + w[i] +
+                             " after " + std::to_string(previous));
+            previous = key;
+            e.keys[key] = true;
+        }
+        return true;
+    }
+
     bool event(const std::vector<std::string> &w)
     {
         Event e{};
@@ -348,24 +378,8 @@ public:
                 return fault("expected \"seed SECONDS\", a number of at most 18 digits");
         } else if (w[0] == "pump") {
             e.kind = Event::PUMP;
-            if (w.size() < 2 || !number(w[1], MAXCOUNT, e.number))
-                return fault("expected \"pump NUMBER [KEY ...]\", a number of at most 9 digits");
-            if (e.number <= lastPump)
-                return fault("out of order: expected a pump after pump " +
-                             std::to_string(lastPump) + ", found pump " + w[1]);
-            lastPump = e.number;
-            long long previous = -1;
-            for (size_t i = 2; i < w.size(); ++i) {
-                long long key = 0;
-                if (!number(w[i], CL_NUM_KEYS - 1, key) || !isKey(key))
-                    return fault("unknown key \"" + w[i] +
-                                 "\": expected a key number of 1 to 26, 49 to 53 or 62");
-                if (key <= previous)
-                    return fault("out of order: expected the keys in rising order, found " + w[i] +
-                                 " after " + std::to_string(previous));
-                previous = key;
-                e.keys[key] = true;
-            }
+            if (!pump(w, e))
+                return false;
         } else if (w[0] == "turn") {
             e.kind = Event::TURN;
             long long pace = 0;

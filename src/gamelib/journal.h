@@ -13,7 +13,9 @@
 //   turn T PACE DIGEST         the Tth turn (from 1) ended: the pause after its last frame in
 //                              milliseconds and a digest of that frame's pictures and places
 //
-// SECONDS has at most 18 digits, N and T at most 9, and a line at most 200 characters.
+// SECONDS has at most 18 digits, N and T are at most 100,000,000, a pump is at most
+// 10,000,000 after the pump line before it (the first at most 10,000,000 after pump 0), and a
+// line has at most 200 characters.
 // A turn is what lies between two pumps when the game presented at least 16 frames in between
 // (the title screen presents one, the end of a game none). Its turn line comes before the line
 // of the pump that closes it. DIGEST is 16 hex digits: FNV-1a over 32-bit words, three a

@@ -81,7 +81,11 @@ TEST(JournalRead, EveryFaultNamesTheFileTheLineAndWhatWasExpected)
         {"two spaces", head + "seed  1\n", 2, "single spaces"},
         {"a negative seed", head + "seed -1\n", 2, "seed SECONDS"},
         {"a 19-digit seed", head + "seed 9999999999999999999\n", 2, "18 digits"},
-        {"a 10-digit pump", head + "pump 1000000000\n", 2, "9 digits"},
+        {"a 10-digit pump", head + "pump 1000000000\n", 2, "at most 100000000"},
+        {"a pump past the largest", head + "pump 100000001\n", 2, "at most 100000000"},
+        {"a turn past the largest", head + "turn 100000001 6 0000000000000000\n", 2, "turn NUMBER"},
+        {"a first pump far away", head + "pump 10000001\n", 2, "at most 10000000 after pump 0"},
+        {"a gap of pumps", head + "pump 7\npump 10000008 16\n", 3, "at most 10000000 after pump 7"},
         {"an empty line", head + "\n", 2, "single spaces"},
     };
     for (const auto &c : cases) {
