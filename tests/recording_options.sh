@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/scratch_lib.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # expect STATUS TEXT COMMAND... -- runs it with no display; it must end with STATUS and say TEXT.
+# A program that blocks is stopped by the timeout and fails with its status, 124.
 expect()
 {
     local want=$1 text=$2 status=0
@@ -27,11 +28,19 @@ printf 'kestrow-recording 1\npump 0 16 99\n' >"$scratch/bad-key.rec"
 printf 'kestrow-recording 1\nseed 1' >"$scratch/cut.rec"
 # The same game with the digest of its fifth turn changed.
 awk '/^turn 5 / { $4 = "0000000000000000" } { print }' "$golden" >"$scratch/changed.rec"
+# A lost game whose last turn comes before the pump line that should have come before it: the
+# pump's number has passed when the playback reaches it.
+shell="$source_dir/tests/golden/lost-to-a-shell.rec"
+awk '/^pump 33 50$/ { held = $0; next } { print } /^turn 34 / { print held }' "$shell" \
+    >"$scratch/stepped-back.rec"
+stepped_line=$(grep -n '^pump 33 50$' "$scratch/stepped-back.rec" | cut -d: -f1)
 
-for program in "$replay" "$game --play"; do
+for program in "$replay" "$game --play" "$game --fast --play"; do
     expect 2 "$scratch/missing.rec:1: expected a recording" $program "$scratch/missing.rec"
     expect 2 "$scratch/bad-key.rec:2: unknown key \"99\"" $program "$scratch/bad-key.rec"
     expect 2 "$scratch/cut.rec:2: expected the end of the line" $program "$scratch/cut.rec"
+    expect 2 "stepped-back.rec:$stepped_line: expected a pump after pump" \
+        $program "$scratch/stepped-back.rec"
 done
 expect 1 "changed.rec:$(grep -n '^turn 5 ' "$golden" | cut -d: -f1): turn 5 differs" \
     "$replay" "$scratch/changed.rec"

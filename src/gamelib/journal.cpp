@@ -219,6 +219,16 @@ void stopPlayback(const char *reason)
         stopReason = reason;
 }
 
+// A line that can no longer come: the recording is bad, as if the reader had refused it.
+void refuseAndQuit(const std::string &what)
+{
+    stopPlayback("a bad recording");
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
 void playPump(long pump, bool turnEnds, CL_Keys &down)
 {
     // The real keyboard counts only for Escape, which the window's closing also sets.
@@ -226,6 +236,11 @@ void playPump(long pump, bool turnEnds, CL_Keys &down)
         stopPlayback("Escape");
     if (*stopReason == '\0' && next == script.events.size())
         stopPlayback("the end of the recording");
+    if (*stopReason == '\0' && script.events[next].kind == Event::PUMP &&
+        script.events[next].number < pump)
+        refuseAndQuit(where() + "expected a pump after pump " + std::to_string(pump - 1) +
+                      ", found pump " + std::to_string(script.events[next].number) +
+                      ", which the playback has passed");
     if (*stopReason == '\0' && !turnEnds && script.events[next].kind == Event::TURN)
         part(where() + "the recording ends turn " + std::to_string(script.events[next].number) +
              " at pump " + std::to_string(pump) + ", the playback does not");

@@ -59,6 +59,8 @@ bool takeOptions(int &argc, char **argv, std::string &error);
 // Starts writing a recording; FILE empty: into memory only (writeTo saves it later).
 bool record(const std::string &file, std::string &error);
 // Plays the recording back: the seeds and keys come from it, each turn is checked against it.
+// A line that can no longer come (a pump whose number has passed) makes it a bad recording: its
+// line is written to standard error and the program ends with status 2.
 void play(const Recording &recording, const std::string &file);
 // Skips every pause of playback.
 void setFast(bool fast);

@@ -3,13 +3,19 @@
 // Usage: fuzz_recordings COUNT FOLDER RECORDING... Makes COUNT mutants of the recordings given
 // (deterministic: mutant i comes from seed i), writes each into FOLDER, reads it here and plays
 // every one it accepts in a forked child, alternately as kestrow-replay and as kestrow-linux
-// --play --fast do, on the headless back-end. A child may end with 0 (agrees) or 1 (parts);
-// anything else is a sanitizer report or a crash, and a child still running after its alarm is a
-// hang. A refusal must be one line that names the file. Exit status 1 on any fault.
+// --play --fast do, on the headless back-end. A child may end with 0 (agrees), 1 (parts) or 2 (a
+// line the playback finds can no longer come); anything else is a sanitizer report or a crash.
+// Each child has a time limit, measured in this run: a few times the longest playback a sound
+// recording can ask for (the slowest recording given, and one that waits the most pumps the
+// format allows before its first key). A child still running then is a hang. A refusal must be
+// one line that names the file. Exit status 1 on any fault.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +33,8 @@ extern "C" const char *__ubsan_default_options() { return "exitcode=98:print_sta
 namespace {
 
 constexpr int SANITIZERSTATUS = 99;
-constexpr int CHILDSECONDS = 60;  // far beyond any playback of the golden games
+constexpr double CHILDTIMES = 5;  // a child's limit: this many times the slowest sound playback
+constexpr const char *LONGESTWAIT = "kestrow-recording 1\npump 10000000 16\n";
 
 std::string readFile(const std::string &path)
 {
@@ -111,9 +118,9 @@ void mutate(std::string &text, std::mt19937 &dice)
 }
 
 // The child: plays the recording as one of the two programs does, and ends as it would.
-[[noreturn]] void playChild(const std::string &file, bool asWindowPlayback)
+[[noreturn]] void playChild(const std::string &file, bool asWindowPlayback, unsigned seconds)
 {
-    alarm(CHILDSECONDS);
+    alarm(seconds);
     if (std::freopen("/dev/null", "w", stdout) == nullptr)
         std::_Exit(3);
     journal::onPart([](const std::string &) {
@@ -146,6 +153,39 @@ struct Counts {
     long mutants = 0, refused = 0, agreed = 0, parted = 0, reports = 0, crashes = 0, hangs = 0;
 };
 
+// Plays the file in a child as the given program does; the child's status, and its seconds.
+int playInChild(const std::string &file, bool asWindowPlayback, unsigned limit, double &seconds)
+{
+    std::fflush(stdout);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0)
+        playChild(file, asWindowPlayback, limit);
+    int status = 0;
+    waitpid(child, &status, 0);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
+}
+
+// The longest a sound recording keeps a playback going here: the slowest of the recordings
+// given and of one that waits the largest gap of pumps, each played as both programs play it.
+double slowestPlayback(const std::vector<std::string> &texts, const std::string &file)
+{
+    double slowest = 0;
+    for (const std::string &text : texts) {
+        std::ofstream(file, std::ios::binary) << text;
+        for (bool asWindowPlayback : {false, true}) {
+            double seconds = 0;
+            int status = playInChild(file, asWindowPlayback, 600, seconds);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                std::printf("a sound recording played with status %d: the limit may be short\n",
+                            status);
+            slowest = std::max(slowest, seconds);
+        }
+    }
+    return slowest;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +203,12 @@ int main(int argc, char **argv)
 
     Counts counts;
     std::string file = folder + "/mutant.rec";
+    std::vector<std::string> sound = seeds;
+    sound.push_back(LONGESTWAIT);
+    double slowest = slowestPlayback(sound, file);
+    auto limit = static_cast<unsigned>(std::ceil(std::max(1.0, CHILDTIMES * slowest)));
+    std::printf("the slowest sound playback took %.2f s: each mutant may take %u s\n", slowest,
+                limit);
     for (long i = 0; i < count; ++i) {
         std::mt19937 dice(static_cast<unsigned>(i));
         std::string text = seeds[dice() % seeds.size()];
@@ -186,21 +232,17 @@ int main(int argc, char **argv)
             ++counts.refused;
             continue;
         }
-        std::fflush(stdout);
-        pid_t child = fork();
-        if (child == 0)
-            playChild(file, i % 2 == 1);
-        int status = 0;
-        waitpid(child, &status, 0);
+        double seconds = 0;
+        int status = playInChild(file, i % 2 == 1, limit, seconds);
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
             ++counts.hangs;
         } else if (code == SANITIZERSTATUS || code == 98) {
             ++counts.reports;
-        } else if (code < 0 || code > 1) {
+        } else if (code < 0 || code > 2) {
             ++counts.crashes;
         } else {
-            ++(code == 0 ? counts.agreed : counts.parted);
+            ++(code == 0 ? counts.agreed : code == 1 ? counts.parted : counts.refused);
             continue;
         }
         std::string kept = folder + "/failure-" + std::to_string(i) + ".rec";
