@@ -1,6 +1,8 @@
 // journal.cpp -- recording a game and playing it back, for every back-end (format: journal.h)
 #include "gamelib/journal.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -47,9 +49,11 @@ long turns = 0;
 
 // Recording.
 FILE *out = nullptr;
+std::string outFile;
 std::string pending;  // complete lines not yet written
 CL_Keys lastKeys;     // the keys of the last pump line
 bool writeFailed = false;
+long turnsKept = 0;  // turns whose lines the file holds whole
 
 // Playback.
 Recording script;
@@ -94,21 +98,32 @@ unsigned long long frameDigest()
     return hash;
 }
 
+// A write that fails (a full disk, a file size limit) stops the recording: the file keeps what
+// was written, its last line maybe cut, which the readers play up to that line.
 void writePending()
 {
     if (out == nullptr || pending.empty())
         return;
     bool ok = std::fwrite(pending.data(), 1, pending.size(), out) == pending.size() &&
               std::fflush(out) == 0;
+    int cause = errno;
     pending.clear();
-    if (!ok && !writeFailed) {
-        writeFailed = true;
-        std::fprintf(stderr, "Cannot write the recording: %s\n", std::strerror(errno));
+    if (ok) {
+        turnsKept = turns;
+        return;
     }
+    writeFailed = true;
+    std::fclose(out);
+    out = nullptr;
+    if (mode == Mode::RECORD)
+        std::fprintf(stderr, "The recording %s stopped after turn %ld: %s\n",
+                     printableName(outFile, true).c_str(), turnsKept, std::strerror(cause));
 }
 
 void emit(const char *line)
 {
+    if (writeFailed)
+        return;
     pending += line;
     pending += '\n';
 }
@@ -123,7 +138,7 @@ void finishRecording()
 
 std::string where()
 {
-    return scriptFile + ":" +
+    return printableName(scriptFile) + ":" +
            (next < script.events.size() ? std::to_string(script.events[next].line) + ": "
                                         : std::string("end: "));
 }
@@ -159,6 +174,9 @@ void checkPlayedOut()
 void atEnd()
 {
     finishRecording();
+    if (mode == Mode::RECORD && writeFailed)
+        std::fprintf(stderr, "The recording %s ends early: it keeps the game up to turn %ld\n",
+                     printableName(outFile, true).c_str(), turnsKept);
     checkPlayedOut();
 }
 
@@ -326,7 +344,7 @@ public:
 
     bool fault(const std::string &what)
     {
-        error = file + ":" + std::to_string(lineNumber) + ": " + what;
+        error = printableName(file) + ":" + std::to_string(lineNumber) + ": " + what;
         return false;
     }
 
@@ -415,8 +433,9 @@ public:
         return true;
     }
 
-    // The line from start to its end, checked for length and bytes; false at a fault.
-    bool line(const std::string &text, size_t start, std::string &found)
+    // The line from start to its end, checked for length and bytes; false at a fault. cut: the
+    // file ends inside it.
+    bool line(const std::string &text, size_t start, std::string &found, bool &cut)
     {
         size_t end = start;
         while (end < text.size() && text[end] != '\n') {
@@ -434,7 +453,8 @@ public:
                              " characters");
             ++end;
         }
-        if (end == text.size())
+        cut = end == text.size();
+        if (cut && lineNumber == 1)
             return fault("expected the end of the line: the file is cut short");
         found = text.substr(start, end - start);
         if (!found.empty() && found.back() == '\r')
@@ -450,8 +470,13 @@ public:
         std::string found;
         std::vector<std::string> w;
         for (size_t start = 0; start < text.size(); start += found.size() + 1, ++lineNumber) {
-            if (!line(text, start, found))
+            bool cut = false;
+            if (!line(text, start, found, cut))
                 return false;
+            if (cut) {
+                recording.cutLine = lineNumber;
+                return true;
+            }
             bool wellSpaced = words(found, w);
             if (lineNumber == 1) {
                 if (!header(wellSpaced ? w : std::vector<std::string>()))
@@ -476,12 +501,26 @@ private:
     long long lastTurn = 0;
 };
 
+// Whether the path names something other than a regular file: a FIFO or a device can block an
+// open or a read for ever, and a folder holds no recording.
+bool notAFile(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 bool read(const std::string &file, Recording &recording, std::string &error)
 {
     recording = Recording();
     Reader reader(file, recording, error);
+    if (file.empty()) {
+        error = "expected a recording, but the file name is empty";
+        return false;
+    }
+    if (notAFile(file))
+        return reader.fault("expected a recording, but it is not a regular file");
     FILE *in = std::fopen(file.c_str(), "rb");
     if (in == nullptr)
         return reader.fault(std::string("expected a recording, but it cannot be opened: ") +
@@ -552,19 +591,52 @@ bool takeOptions(int &argc, char **argv, std::string &error)
     return true;
 }
 
+std::string printableName(const std::string &name, bool quoted)
+{
+    bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (plain)
+        return quoted ? "\"" + name + "\"" : name;
+    std::string shown = "\"";
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '"' || c == '\\')
+            shown += std::string("\\") + c;
+        else if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", u);
+            shown += escape;
+        } else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
 bool record(const std::string &file, std::string &error)
 {
     stop();
     if (!file.empty()) {
-        out = std::fopen(file.c_str(), "wb");
-        if (out == nullptr) {
-            error = "Cannot write the recording \"" + file + "\": " + std::strerror(errno);
+        if (notAFile(file)) {
+            error = "Cannot record into " + printableName(file, true) +
+                    ": it is not a regular file; name a new file or one to replace";
             return false;
         }
+        out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr) {
+            error = "Cannot write the recording " + printableName(file, true) + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        outFile = file;
         pending = std::string(FORMAT) + " " + std::to_string(VERSION) + "\n";
         writePending();
         if (writeFailed) {
-            error = "Cannot write the recording \"" + file + "\"";
+            error = "Cannot write the recording " + printableName(file, true);
             finishRecording();
             return false;
         }
@@ -581,6 +653,11 @@ void play(const Recording &recording, const std::string &file)
     scriptFile = file;
     mode = Mode::PLAY;
     registerEnd();
+    if (recording.cutLine != 0)
+        std::fprintf(stderr,
+                     "%s:%d: the recording ends early: its last line is cut short; it is played "
+                     "up to there\n",
+                     printableName(file).c_str(), recording.cutLine);
 }
 
 void setFast(bool on) { fast = on; }
@@ -602,9 +679,11 @@ void stop()
 {
     finishRecording();
     mode = Mode::OFF;
+    outFile.clear();
     pending.clear();
     lastKeys.reset();
     writeFailed = false;
+    turnsKept = 0;
     script = Recording();
     scriptFile.clear();
     next = 0;

@@ -15,7 +15,8 @@
 //
 // SECONDS has at most 18 digits, N and T are at most 100,000,000, a pump is at most
 // 10,000,000 after the pump line before it (the first at most 10,000,000 after pump 0), and a
-// line has at most 200 characters.
+// line has at most 200 characters. A file whose last line has no end was cut short while it was
+// written (a full disk): it is read without that line.
 // A turn is what lies between two pumps when the game presented at least 16 frames in between
 // (the title screen presents one, the end of a game none). Its turn line comes before the line
 // of the pump that closes it. DIGEST is 16 hex digits: FNV-1a over 32-bit words, three a
@@ -45,22 +46,31 @@ struct Event {
 struct Recording {
     int startLevel = 0;  // with startPace, from a "game" line; 0: the program's start
     int startPace = 0;
+    int cutLine = 0;  // the last line, left out because the file ends inside it; 0: none
     std::vector<Event> events;
 };
 
 // Reads a whole recording. On a fault: false, and one line naming the file, the line and what
-// was expected there.
+// was expected there. Anything that is not a regular file is refused before it is opened.
 bool read(const std::string &file, Recording &recording, std::string &error);
+
+// A file name as an error line shows it: as it is, or, when it holds a control character (a
+// newline would split the line), in double quotes with C's escapes. quoted: in double quotes
+// either way.
+std::string printableName(const std::string &name, bool quoted = false);
 
 // Takes --record FILE, --play FILE and --fast out of the arguments before the application sees
 // them. On a fault: false, with a line that says why (an unwritable or bad FILE, a stray option).
 bool takeOptions(int &argc, char **argv, std::string &error);
 
-// Starts writing a recording; FILE empty: into memory only (writeTo saves it later).
+// Starts writing a recording; FILE empty: into memory only (writeTo saves it later). Refuses
+// anything but a regular file or a new path, which could block or never keep what is written. A
+// write that fails stops the recording, and says so on standard error then and at the end.
 bool record(const std::string &file, std::string &error);
 // Plays the recording back: the seeds and keys come from it, each turn is checked against it.
 // A line that can no longer come (a pump whose number has passed) makes it a bad recording: its
-// line is written to standard error and the program ends with status 2.
+// line is written to standard error and the program ends with status 2. A recording cut short
+// is said to end early, once, on standard error.
 void play(const Recording &recording, const std::string &file);
 // Skips every pause of playback.
 void setFast(bool fast);

@@ -1,12 +1,19 @@
-// test_journal.cpp -- the recording reader: what it accepts, and the line it gives for each fault
+// test_journal.cpp -- the recording reader: what it accepts, and the line it gives for each fault;
+// the recording's writer when a write fails
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "gamelib/gamelib_null.h"
 #include "gamelib/journal.h"
 
 namespace {
@@ -40,6 +47,24 @@ TEST(JournalRead, AWholeRecordingGivesItsEventsInOrder)
     EXPECT_EQ(r.events[4].keys.count(), 2u);
     EXPECT_EQ(r.events[4].line, 6);
     EXPECT_EQ(r.startLevel, 0);
+    EXPECT_EQ(r.cutLine, 0);
+}
+
+// A full disk cuts the last line: the file is read up to the line before, and the cut line's
+// bytes are still checked.
+TEST(JournalRead, ACutLastLineIsLeftOut)
+{
+    journal::Recording r;
+    std::string error;
+    ASSERT_TRUE(readText("kestrow-recording 1\npump 0 16\nseed 17\ntu", r, error)) << error;
+    EXPECT_EQ(r.cutLine, 4);
+    EXPECT_EQ(r.events.size(), 2u);
+    ASSERT_TRUE(readText("kestrow-recording 1\nseed 12", r, error)) << error;
+    EXPECT_EQ(r.cutLine, 2);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_FALSE(readText("kestrow-recording 1\nseed 1\x01", r, error));
+    EXPECT_NE(error.find(":2: expected text, found the binary byte 0x01"), std::string::npos)
+        << error;
 }
 
 TEST(JournalRead, AGameAloneStartsAtItsLevelAndPace)
@@ -64,7 +89,7 @@ TEST(JournalRead, EveryFaultNamesTheFileTheLineAndWhatWasExpected)
         {"empty", "", 1, "found an empty file"},
         {"unknown version", "kestrow-recording 2\n", 1, "expected version 1, found version 2"},
         {"another format", "P6 640 480\n", 1, "expected the first line"},
-        {"cut short", head + "seed 12", 2, "cut short"},
+        {"a cut first line", "kestrow-recording 1", 1, "cut short"},
         {"binary", head + "pump 3 \x01\n", 2, "binary byte 0x01 in column 8"},
         {"a zero byte", head + std::string("seed 1\0\n", 8), 2, "binary byte 0x00"},
         {"over-long", head + "pump 1" + std::string(250, '1') + "\n", 2, "at most 200"},
@@ -105,6 +130,101 @@ TEST(JournalRead, AMissingFileIsNamedAtItsFirstLine)
     std::string error;
     EXPECT_FALSE(journal::read("no-such-recording.rec", r, error));
     EXPECT_EQ(error.rfind("no-such-recording.rec:1: expected a recording", 0), 0u) << error;
+}
+
+// Whatever is not a regular file, and a name that is not there at all, is refused at once: a
+// FIFO with no writer would block the open for ever.
+TEST(JournalRead, WhatIsNotAFileIsRefusedBeforeItCanBlock)
+{
+    const std::string fifo = "test_journal-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        const char *expected;
+    } cases[] = {
+        {fifo, ":1: expected a recording, but it is not a regular file"},
+        {".", ".:1: expected a recording, but it is not a regular file"},
+        {"/dev/null", "/dev/null:1: expected a recording, but it is not a regular file"},
+        {"", "expected a recording, but the file name is empty"},
+        {"no\nsuch.rec", "\"no\\nsuch.rec\":1: expected a recording, but it cannot be opened"},
+    };
+    for (const auto &c : cases) {
+        journal::Recording r;
+        std::string error;
+        EXPECT_FALSE(journal::read(c.name, r, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    std::remove(fifo.c_str());
+}
+
+TEST(JournalName, AControlCharacterQuotesTheWholeName)
+{
+    const struct {
+        std::string name;
+        bool quoted;
+        std::string shown;
+    } cases[] = {
+        {"games/a b.rec", false, "games/a b.rec"},
+        {"C:\\games\\a.rec", false, "C:\\games\\a.rec"},
+        {"a.rec", true, "\"a.rec\""},
+        {"", true, "\"\""},
+        {"new\nline.rec", false, "\"new\\nline.rec\""},
+        {"new\nline.rec", true, "\"new\\nline.rec\""},
+        {"tab\t\"q\"\\.rec", false, "\"tab\\t\\\"q\\\"\\\\.rec\""},
+        {std::string("bell\x07\x7f\r", 7), false, "\"bell\\x07\\x7f\\x0d\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(journal::printableName(c.name, c.quoted), c.shown) << c.name;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Under a file size limit a write fails part way: the recording stops and says so when it
+// happens and once more when the program ends; the file keeps its whole lines, and the reader
+// takes it.
+TEST(JournalRecord, AFailedWriteStopsTheRecordingAndSaysSoTwice)
+{
+    const std::string file = FILE_NAME + ".limited", said = FILE_NAME + ".stderr";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        std::string error;
+        if (std::freopen(said.c_str(), "w", stderr) == nullptr || setrlimit(RLIMIT_FSIZE, &limit))
+            std::_Exit(3);
+        if (!journal::record(file, error))
+            std::_Exit(4);
+        // Every pump changes the keys, so every pump writes a line.
+        nullback::keys = [](long pump, CL_Keys &down) { down[CL_KEY_A + pump % 20] = true; };
+        for (int i = 0; i < 400; ++i) {
+            CL_System::keep_alive();
+            CL_System::get_seconds();
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string text = fileText(said), recorded = fileText(file);
+    std::remove(said.c_str());
+    std::remove(file.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << text;
+    EXPECT_EQ(recorded.size(), 1024u);
+    std::string stopped = "The recording \"" + file + "\" stopped after turn 0: File too large\n";
+    std::string atEnd =
+        "The recording \"" + file + "\" ends early: it keeps the game up to turn 0\n";
+    EXPECT_EQ(text, stopped + atEnd);
+    journal::Recording r;
+    std::string error;
+    ASSERT_TRUE(readText(recorded, r, error)) << error;
+    EXPECT_GT(r.events.size(), 20u);
 }
 
 }  // namespace
