@@ -12,3 +12,4 @@ echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bench/with_xvfb.sh "$build/bench/kestrow_bench" "$@"
 python3 bench/title_screen.py "$build/kestrow-linux" "$build/bench/plain_sdl" . --runs 20 --idle 10
 bash bench/peak_memory.sh "$build/kestrow-linux" 1 3
+bash bench/playback_pace.sh "$build/kestrow-linux" "$build/kestrow-replay" . 5

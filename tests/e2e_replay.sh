@@ -4,6 +4,8 @@
 #                with the level it was lost on, then the program ends with 0
 #   fast         --play --fast: the same game ends with 0 in well under its recorded time
 #   record-live  --record while xdotool plays; kestrow-replay must agree with it at every turn
+#   pace         a game recorded with the pointer moving over the title screen, which wakes its
+#                pumps, plays back with --play in the time it took to record, within 20 %
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -29,6 +31,36 @@ start_xvfb
 lost_level()
 {
     "$replay" "$golden" | grep ' lost$' | tail -n 1 | sed 's/^turn [0-9]* level \([0-9]*\) .*/\1/'
+}
+
+# record_game FILE -- records a game played with xdotool: the title with the pointer moving over
+# it, a few turns of play, Escape, the title again and Q.
+record_game()
+{
+    run_game "$source_dir" "$game" --record "$1"
+    wait_for_window "Brattle application" 10
+    key() { xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true; }
+    # A hundred moves 10 ms apart, in one xdotool: each wakes a resting pump of the title screen.
+    pointer_over_title()
+    {
+        local moves=() n
+        for n in $(seq 100); do
+            moves+=(mousemove --window "$window" $(($1 + n * 3)) $(($2 + n % 7)) sleep 0.01)
+        done
+        xdotool "${moves[@]}" 2>/dev/null || true
+    }
+    pointer_over_title 100 100
+    key p
+    sleep 1
+    for k in Right space Down space Left space Up space z x space Right; do
+        xdotool keydown --window "$window" "$k" 2>/dev/null || true
+        sleep 0.3
+        xdotool keyup --window "$window" "$k" 2>/dev/null || true
+        sleep 0.2
+    done
+    key Escape
+    pointer_over_title 50 200
+    key q
 }
 
 case "$case_name" in
@@ -71,30 +103,37 @@ fast)
     ;;
 record-live)
     recording="$scratch/live.rec"
-    run_game "$source_dir" "$game" --record "$recording"
-    wait_for_window "Brattle application" 10
-    sleep 1
-    key() { xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true; }
-    key p
-    sleep 1
-    for k in Right space Down space Left space Up space z x space Right; do
-        xdotool keydown --window "$window" "$k" 2>/dev/null || true
-        sleep 0.3
-        xdotool keyup --window "$window" "$k" 2>/dev/null || true
-        sleep 0.2
-    done
-    key Escape
-    sleep 1
-    key q
+    record_game "$recording"
     wait_game 20 "Escape in play and Q on the title screen"
     [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
     cp "$recording" "$shots/live.rec"
-    turns=$(grep -c '^turn ' "$recording") || fail "no turn in the recording (see $shots/live.rec)"
+    turns=$(grep -c '^[0-9]* turn ' "$recording") ||
+        fail "no turn in the recording (see $shots/live.rec)"
     status=0
     "$replay" "$recording" >"$scratch/replay.txt" 2>&1 || status=$?
     [ "$status" -eq 0 ] || { tail -n 3 "$scratch/replay.txt" >&2; fail "kestrow-replay: $status"; }
     [ "$(grep -c '^turn ' "$scratch/replay.txt")" -ge "$turns" ] || fail "turns missing"
     echo "$turns turns recorded live agree; $(tail -n 1 "$scratch/replay.txt")"
+    ;;
+pace)
+    recording="$scratch/paced.rec"
+    start=$(date +%s%N)
+    record_game "$recording"
+    wait_game 30 "Escape in play and Q on the title screen"
+    recorded=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
+    cp "$recording" "$shots/paced.rec"
+    grep -q '^[0-9]* turn ' "$recording" || fail "no timed turn in the recording ($shots/paced.rec)"
+    start=$(date +%s%N)
+    run_game "$source_dir" "$game" --play "$recording"
+    wait_game 120 "the playback"
+    played=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" -eq 0 ] || fail "--play ended with $status"
+    echo "recorded in $recorded ms, played back in $played ms:" \
+        "$(awk -v p="$played" -v r="$recorded" 'BEGIN { printf "%.3f", p / r }') of it"
+    # Both were measured in this run, on the same machine and the same X server.
+    [ $((played * 100)) -le $((recorded * 120)) ] && [ $((played * 100)) -ge $((recorded * 80)) ] ||
+        fail "played back in $played ms a game recorded in $recorded ms: not within 20 %"
     ;;
 *)
     fail "unknown case $case_name"

@@ -538,12 +538,13 @@ void CL_System::keep_alive()
     if (!pending && journal::pauses()) {
         // Play pumps once a turn and keeps its 1 ms rest; the title screen pumps back to back
         // and may rest until something happens. When nothing came, the pump just done has
-        // already seen everything else there was.
-        if (idle) {
-            pending = waitForEvents(gamepadsPlugged() ? PAD_WAIT_MS : IDLE_WAIT_MS) &&
-                      SDL_PollEvent(&event);
+        // already seen everything else there was. A playback rests to keep the recorded pace.
+        int rest =
+            journal::restBeforePump(idle ? gamepadsPlugged() ? PAD_WAIT_MS : IDLE_WAIT_MS : 1);
+        if (idle || rest > 1) {
+            pending = waitForEvents(rest) && SDL_PollEvent(&event);
         } else {
-            SDL_Delay(1);
+            SDL_Delay(static_cast<Uint32>(rest));
             pending = SDL_PollEvent(&event);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace journal {
 namespace {
 
 constexpr char FORMAT[] = "kestrow-recording";
-constexpr int VERSION = 1;
+constexpr int VERSION = 2;              // version 1, still read, had no times
 constexpr int TURNFRAMES = 16;          // a pump after this many frames closes a turn
 constexpr size_t MAXLINE = 200;         // characters, the end of the line left out
 constexpr size_t MAXFILE = 16 << 20;    // bytes: some hours of play
@@ -23,7 +24,8 @@ constexpr long long MAXPACE = 1000000;  // milliseconds
 // Pumps and turns. The title screen rests up to 100 ms between idle pumps, some 36,000 pumps an
 // hour: these bound how long a made-up recording can keep a playback pumping.
 constexpr long long MAXCOUNT = 100000000;
-constexpr long long MAXGAP = 10000000;  // between two pump lines
+constexpr long long MAXGAP = 10000000;         // between two pump lines
+constexpr long long MAXTIME = MAXCOUNT * 100;  // milliseconds: as many pumps, each resting 100 ms
 constexpr int LASTLEVEL = 15;
 constexpr int SLOWEST = 20;
 constexpr int FRAMEROOM = 1024;  // pictures of a frame kept for its digest
@@ -32,6 +34,16 @@ constexpr unsigned long long FNVPRIME = 1099511628211ull;
 
 enum class Mode { OFF, RECORD, PLAY };
 Mode mode = Mode::OFF;
+
+// The times of a recording count from here, as near the program's start as the journal gets.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
+long long millisNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 programStart)
+        .count();
+}
 
 // What the game did since the last pump.
 struct Draw {
@@ -124,6 +136,8 @@ void emit(const char *line)
 {
     if (writeFailed)
         return;
+    pending += std::to_string(millisNow());
+    pending += ' ';
     pending += line;
     pending += '\n';
 }
@@ -351,10 +365,14 @@ public:
     bool header(const std::vector<std::string> &w)
     {
         long long version = 0;
-        if (w.size() == 2 && w[0] == FORMAT && w[1] == std::to_string(VERSION))
+        bool known = w.size() == 2 && w[0] == FORMAT && number(w[1], MAXPACE, version);
+        if (known && version >= 1 && version <= VERSION && w[1] == std::to_string(version)) {
+            recording.version = static_cast<int>(version);
             return true;
-        if (w.size() == 2 && w[0] == FORMAT && number(w[1], MAXPACE, version))
-            return fault("expected version " + std::to_string(VERSION) + ", found version " + w[1]);
+        }
+        if (known)
+            return fault("expected version 1 to " + std::to_string(VERSION) + ", found version " +
+                         w[1]);
         return fault(std::string("expected the first line \"") + FORMAT + " " +
                      std::to_string(VERSION) + "\"");
     }
@@ -370,6 +388,22 @@ public:
                          "to 20");
         recording.startLevel = static_cast<int>(startLevel);
         recording.startPace = static_cast<int>(startPace);
+        return true;
+    }
+
+    // Version 2 puts the line's time first: taken off the words here.
+    bool lineTime(std::vector<std::string> &w, Event &e)
+    {
+        if (recording.version < 2)
+            return true;
+        if (w.size() < 2 || !number(w[0], MAXTIME, e.time))
+            return fault("expected a time in milliseconds first, at most " +
+                         std::to_string(MAXTIME) + ", then seed, pump or turn");
+        if (e.time < lastTime)
+            return fault("out of order: expected a time of at least " + std::to_string(lastTime) +
+                         ", found " + w[0]);
+        lastTime = e.time;
+        w.erase(w.begin());
         return true;
     }
 
@@ -401,10 +435,14 @@ public:
         return true;
     }
 
-    bool event(const std::vector<std::string> &w)
+    bool event(std::vector<std::string> &w)
     {
         Event e{};
         e.line = lineNumber;
+        if (w[0] == "game")
+            return game(w);
+        if (!lineTime(w, e))
+            return false;
         if (w[0] == "seed") {
             e.kind = Event::SEED;
             if (w.size() != 2 || !number(w[1], LLONG_MAX, e.number))
@@ -424,8 +462,6 @@ public:
                              ", found turn " + w[1]);
             lastTurn = e.number;
             e.pace = static_cast<int>(pace);
-        } else if (w[0] == "game") {
-            return game(w);
         } else {
             return fault("expected seed, pump or turn, found \"" + w[0].substr(0, 20) + "\"");
         }
@@ -499,6 +535,7 @@ private:
     int lineNumber = 1;  // of the line being read
     long long lastPump = -1;
     long long lastTurn = 0;
+    long long lastTime = 0;
 };
 
 // Whether the path names something other than a regular file: a FIFO or a device can block an
@@ -739,6 +776,25 @@ void presented()
 void slept(int millis) { lastSleep = millis; }
 
 bool pauses() { return !(mode == Mode::PLAY && fast); }
+
+int restBeforePump(int most)
+{
+    if (mode != Mode::PLAY || fast || script.version < 2 || *stopReason != '\0' ||
+        next == script.events.size())
+        return most;
+    // The lines this pump uses: the turn it closes, then its own pump line.
+    size_t last = next;
+    bool closesTurn = flips >= TURNFRAMES && script.events[last].kind == Event::TURN;
+    if (closesTurn && last + 1 < script.events.size())
+        ++last;
+    bool ownKeys = script.events[last].kind == Event::PUMP && script.events[last].number == pumps;
+    if (closesTurn && !ownKeys)
+        last = next;
+    long long due = std::max(script.events[last].time - millisNow(), 0LL);
+    if (!closesTurn && !ownKeys)
+        due = std::min(due, static_cast<long long>(most));
+    return static_cast<int>(std::min(due, static_cast<long long>(INT_MAX)));
+}
 
 void pumped(CL_Keys &down)
 {

@@ -4,16 +4,19 @@
 // (recording), or stands in for the clock and the keyboard (playback) and checks each turn
 // against the recording. A recording is plain text, one event a line:
 //
-//   kestrow-recording 1        the format and its version
+//   kestrow-recording 2        the format and its version
 //   game LEVEL PACE            only as the second line: a game alone, started at that level and
 //                              pace rather than at the program's start (the soak writes these)
-//   seed SECONDS               the game read the clock: the seconds it seeded rand() with
-//   pump N [KEY ...]           the Nth event pump (from 0) changed the keys the game reads as
+//   TIME seed SECONDS          the game read the clock: the seconds it seeded rand() with
+//   TIME pump N [KEY ...]      the Nth event pump (from 0) changed the keys the game reads as
 //                              held to these library key numbers, in rising order; no key: none
-//   turn T PACE DIGEST         the Tth turn (from 1) ended: the pause after its last frame in
+//   TIME turn T PACE DIGEST    the Tth turn (from 1) ended: the pause after its last frame in
 //                              milliseconds and a digest of that frame's pictures and places
 //
-// SECONDS has at most 18 digits, N and T are at most 100,000,000, a pump is at most
+// TIME is when the line was written, in milliseconds since the program started, never less than
+// the line before's and at most 10,000,000,000. Playback at the recorded pace waits for each
+// line's time. Version 1 had no TIME: its recordings are still read, and played back as they
+// always were. SECONDS has at most 18 digits, N and T are at most 100,000,000, a pump is at most
 // 10,000,000 after the pump line before it (the first at most 10,000,000 after pump 0), and a
 // line has at most 200 characters. A file whose last line has no end was cut short while it was
 // written (a full disk): it is read without that line.
@@ -41,9 +44,11 @@ struct Event {
     int pace;                   // TURN
     unsigned long long digest;  // TURN
     int line;                   // where it stands in the file
+    long long time;             // milliseconds since the program started; 0 in version 1
 };
 
 struct Recording {
+    int version = 0;
     int startLevel = 0;  // with startPace, from a "game" line; 0: the program's start
     int startPace = 0;
     int cutLine = 0;  // the last line, left out because the file ends inside it; 0: none
@@ -105,6 +110,10 @@ void drawn(const CL_Surface *surface, int x, int y);
 void presented();
 void slept(int millis);
 bool pauses();  // false while playing back fast
+// Before a pump that would rest up to most milliseconds: how long it rests. Playing back at the
+// recorded pace, a pump waits until the time of the lines it uses (the turn it closes, its own
+// keys), and any other rests no longer than until the next line's time.
+int restBeforePump(int most);
 // At the end of every pump, with the keys the game would read; may replace them.
 void pumped(CL_Keys &down);
 // At every read of the clock, with the clock's seconds; answers the seconds to use.

@@ -1,5 +1,5 @@
 // test_journal.cpp -- the recording reader: what it accepts, and the line it gives for each fault;
-// the recording's writer when a write fails
+// the recording's writer when a write fails, and the pace of a playback
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -47,7 +47,27 @@ TEST(JournalRead, AWholeRecordingGivesItsEventsInOrder)
     EXPECT_EQ(r.events[4].keys.count(), 2u);
     EXPECT_EQ(r.events[4].line, 6);
     EXPECT_EQ(r.startLevel, 0);
+    EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.cutLine, 0);
+}
+
+TEST(JournalRead, VersionTwoGivesTheTimeOfEveryLine)
+{
+    journal::Recording r;
+    std::string error;
+    ASSERT_TRUE(readText("kestrow-recording 2\ngame 3 6\n0 pump 0 16\n40 seed 17\n40 seed 17\n"
+                         "10000000000 turn 1 6 00112233445566ff\n",
+                         r, error))
+        << error;
+    EXPECT_EQ(r.version, 2);
+    EXPECT_EQ(r.startLevel, 3);
+    ASSERT_EQ(r.events.size(), 4u);
+    EXPECT_EQ(r.events[0].time, 0);
+    EXPECT_TRUE(r.events[0].keys[CL_KEY_P]);
+    EXPECT_EQ(r.events[1].time, 40);
+    EXPECT_EQ(r.events[1].number, 17);
+    EXPECT_EQ(r.events[3].time, 10000000000);
+    EXPECT_EQ(r.events[3].pace, 6);
 }
 
 // A full disk cuts the last line: the file is read up to the line before, and the cut line's
@@ -56,7 +76,7 @@ TEST(JournalRead, ACutLastLineIsLeftOut)
 {
     journal::Recording r;
     std::string error;
-    ASSERT_TRUE(readText("kestrow-recording 1\npump 0 16\nseed 17\ntu", r, error)) << error;
+    ASSERT_TRUE(readText("kestrow-recording 2\n0 pump 0 16\n5 seed 17\n9 tu", r, error)) << error;
     EXPECT_EQ(r.cutLine, 4);
     EXPECT_EQ(r.events.size(), 2u);
     ASSERT_TRUE(readText("kestrow-recording 1\nseed 12", r, error)) << error;
@@ -87,7 +107,7 @@ TEST(JournalRead, EveryFaultNamesTheFileTheLineAndWhatWasExpected)
         const char *expected;
     } cases[] = {
         {"empty", "", 1, "found an empty file"},
-        {"unknown version", "kestrow-recording 2\n", 1, "expected version 1, found version 2"},
+        {"unknown version", "kestrow-recording 3\n", 1, "expected version 1 to 2, found version 3"},
         {"another format", "P6 640 480\n", 1, "expected the first line"},
         {"a cut first line", "kestrow-recording 1", 1, "cut short"},
         {"binary", head + "pump 3 \x01\n", 2, "binary byte 0x01 in column 8"},
@@ -112,6 +132,14 @@ TEST(JournalRead, EveryFaultNamesTheFileTheLineAndWhatWasExpected)
         {"a first pump far away", head + "pump 10000001\n", 2, "at most 10000000 after pump 0"},
         {"a gap of pumps", head + "pump 7\npump 10000008 16\n", 3, "at most 10000000 after pump 7"},
         {"an empty line", head + "\n", 2, "single spaces"},
+        {"no time", "kestrow-recording 2\nseed 1\n", 2, "expected a time in milliseconds"},
+        {"a time alone", "kestrow-recording 2\n12\n", 2, "expected a time in milliseconds"},
+        {"a time past the largest", "kestrow-recording 2\n10000000001 seed 1\n", 2,
+         "at most 10000000000"},
+        {"a time going back", "kestrow-recording 2\n5 seed 1\n4 seed 1\n", 3,
+         "expected a time of at least 5, found 4"},
+        {"an unknown word after a time", "kestrow-recording 2\n5 jump 1\n", 2,
+         "expected seed, pump or turn"},
     };
     for (const auto &c : cases) {
         journal::Recording r;
@@ -225,6 +253,46 @@ TEST(JournalRecord, AFailedWriteStopsTheRecordingAndSaysSoTwice)
     std::string error;
     ASSERT_TRUE(readText(recorded, r, error)) << error;
     EXPECT_GT(r.events.size(), 20u);
+}
+
+// A pace of zero: every frame a picture, 16 frames and a pump close a turn, without a sleep.
+void playTitlePumps(int count)
+{
+    for (int i = 0; i < count; ++i)
+        CL_System::keep_alive();
+}
+
+// Playing back at the recorded pace: an idle pump rests up to its most, not past the next line's
+// time; the pump that uses the line waits for all of its time. Fast, or a recording of version
+// 1, keeps the back-end's own rest.
+TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
+{
+    nullback::restart();
+    const std::string far = "kestrow-recording 2\n100000000 pump 3 16\n100000001 pump 4\n";
+    journal::Recording r;
+    std::string error;
+    ASSERT_TRUE(readText(far, r, error)) << error;
+    journal::play(r, "far.rec");
+    EXPECT_EQ(journal::restBeforePump(100), 100);
+    playTitlePumps(3);
+    EXPECT_GT(journal::restBeforePump(100), 99000000);
+    journal::setFast(true);
+    EXPECT_EQ(journal::restBeforePump(100), 100);
+
+    nullback::restart();
+    ASSERT_TRUE(readText("kestrow-recording 2\n0 pump 3 16\n0 pump 4\n", r, error)) << error;
+    journal::play(r, "past.rec");
+    EXPECT_EQ(journal::restBeforePump(100), 0);
+    playTitlePumps(3);
+    EXPECT_EQ(journal::restBeforePump(100), 0);
+
+    nullback::restart();
+    ASSERT_TRUE(readText("kestrow-recording 1\npump 3 16\npump 4\n", r, error)) << error;
+    journal::play(r, "old.rec");
+    EXPECT_EQ(journal::restBeforePump(100), 100);
+    playTitlePumps(3);
+    EXPECT_EQ(journal::restBeforePump(100), 100);
+    journal::stop();
 }
 
 }  // namespace
