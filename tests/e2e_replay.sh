@@ -40,6 +40,8 @@ record_game()
     run_game "$source_dir" "$game" --record "$1"
     wait_for_window "Brattle application" 10
     key() { xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true; }
+    hold() { xdotool keydown --window "$window" "$1" 2>/dev/null || true; }
+    release() { xdotool keyup --window "$window" "$1" 2>/dev/null || true; }
     # A hundred moves 10 ms apart, in one xdotool: each wakes a resting pump of the title screen.
     pointer_over_title()
     {
@@ -52,15 +54,16 @@ record_game()
     pointer_over_title 100 100
     key p
     sleep 1
-    for k in Right space Down space Left space Up space z x space Right; do
-        xdotool keydown --window "$window" "$k" 2>/dev/null || true
+    for k in Right space Down space Left space Up space z x space Right Escape; do
+        hold "$k"
         sleep 0.3
-        xdotool keyup --window "$window" "$k" 2>/dev/null || true
+        release "$k"
         sleep 0.2
     done
-    key Escape
     pointer_over_title 50 200
-    key q
+    # Held until the program ends: a press that a pump of play or of the game's end took would
+    # leave the title screen waiting.
+    hold q
 }
 
 case "$case_name" in

@@ -206,6 +206,13 @@ TEST(JournalName, AControlCharacterQuotesTheWholeName)
         EXPECT_EQ(journal::printableName(c.name, c.quoted), c.shown) << c.name;
 }
 
+// The frames of a turn: a pump after them closes it.
+void presentTurn()
+{
+    for (int frame = 0; frame < 16; ++frame)
+        CL_Display::flip_display(false);
+}
+
 std::string fileText(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -215,8 +222,8 @@ std::string fileText(const std::string &path)
 }
 
 // Under a file size limit a write fails part way: the recording stops and says so when it
-// happens and once more when the program ends; the file keeps its whole lines, and the reader
-// takes it.
+// happens and once more when the program ends, with the last turn the file holds whole; the
+// reader takes the file.
 TEST(JournalRecord, AFailedWriteStopsTheRecordingAndSaysSoTwice)
 {
     const std::string file = FILE_NAME + ".limited", said = FILE_NAME + ".stderr";
@@ -230,9 +237,10 @@ TEST(JournalRecord, AFailedWriteStopsTheRecordingAndSaysSoTwice)
             std::_Exit(3);
         if (!journal::record(file, error))
             std::_Exit(4);
-        // Every pump changes the keys, so every pump writes a line.
+        // Every pump closes a turn and changes the keys, and every turn reads the clock.
         nullback::keys = [](long pump, CL_Keys &down) { down[CL_KEY_A + pump % 20] = true; };
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 100; ++i) {
+            presentTurn();
             CL_System::keep_alive();
             CL_System::get_seconds();
         }
@@ -245,17 +253,20 @@ TEST(JournalRecord, AFailedWriteStopsTheRecordingAndSaysSoTwice)
     std::remove(file.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << text;
     EXPECT_EQ(recorded.size(), 1024u);
-    std::string stopped = "The recording \"" + file + "\" stopped after turn 0: File too large\n";
-    std::string atEnd =
-        "The recording \"" + file + "\" ends early: it keeps the game up to turn 0\n";
-    EXPECT_EQ(text, stopped + atEnd);
     journal::Recording r;
     std::string error;
     ASSERT_TRUE(readText(recorded, r, error)) << error;
-    EXPECT_GT(r.events.size(), 20u);
+    long lastTurn = 0;
+    for (const journal::Event &e : r.events)
+        lastTurn = e.kind == journal::Event::TURN ? e.number : lastTurn;
+    EXPECT_GT(lastTurn, 5);
+    std::string kept = std::to_string(lastTurn);
+    EXPECT_EQ(text, "The recording \"" + file + "\" stopped after turn " + kept +
+                        ": File too large\nThe recording \"" + file +
+                        "\" ends early: it keeps the game up to turn " + kept + "\n");
 }
 
-// A pace of zero: every frame a picture, 16 frames and a pump close a turn, without a sleep.
+// Pumps as the title screen makes them: no frame in between, so no turn ends.
 void playTitlePumps(int count)
 {
     for (int i = 0; i < count; ++i)
@@ -263,8 +274,8 @@ void playTitlePumps(int count)
 }
 
 // Playing back at the recorded pace: an idle pump rests up to its most, not past the next line's
-// time; the pump that uses the line waits for all of its time. Fast, or a recording of version
-// 1, keeps the back-end's own rest.
+// time; the pump that uses the line (its keys, or the turn it closes) waits for all of its time.
+// Fast, or a recording of version 1, keeps the back-end's own rest.
 TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
 {
     nullback::restart();
@@ -285,6 +296,14 @@ TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
     EXPECT_EQ(journal::restBeforePump(100), 0);
     playTitlePumps(3);
     EXPECT_EQ(journal::restBeforePump(100), 0);
+
+    nullback::restart();
+    ASSERT_TRUE(readText("kestrow-recording 2\n100000000 turn 1 0 0000000000000000\n", r, error))
+        << error;
+    journal::play(r, "turn.rec");
+    EXPECT_EQ(journal::restBeforePump(1), 1);
+    presentTurn();
+    EXPECT_GT(journal::restBeforePump(1), 99000000);
 
     nullback::restart();
     ASSERT_TRUE(readText("kestrow-recording 1\npump 3 16\npump 4\n", r, error)) << error;
