@@ -34,12 +34,12 @@ lost_level()
 }
 
 # record_game FILE -- records a game played with xdotool: the title with the pointer moving over
-# it, a few turns of play, Escape, the title again and Q.
+# it, a few turns of play, Escape, the title again and Q; returns once the game has ended, its
+# exit status in status.
 record_game()
 {
     run_game "$source_dir" "$game" --record "$1"
     wait_for_window "Brattle application" 10
-    key() { xdotool key --delay 0 --window "$window" "$1" 2>/dev/null || true; }
     hold() { xdotool keydown --window "$window" "$1" 2>/dev/null || true; }
     release() { xdotool keyup --window "$window" "$1" 2>/dev/null || true; }
     # A hundred moves 10 ms apart, in one xdotool: each wakes a resting pump of the title screen.
@@ -52,18 +52,32 @@ record_game()
         xdotool "${moves[@]}" 2>/dev/null || true
     }
     pointer_over_title 100 100
-    key p
-    sleep 1
-    for k in Right space Down space Left space Up space z x space Right Escape; do
+    hold p
+    sleep 0.3
+    release p
+    # The game has started once its first turn is written.
+    for _ in $(seq 100); do
+        grep -q '^[0-9]* turn ' "$1" && break
+        sleep 0.1
+    done
+    grep -q '^[0-9]* turn ' "$1" || { cp "$1" "$shots/"; fail "no turn recorded 10 s after P"; }
+    for k in Right space Down space Left space Up space z x space Right; do
         hold "$k"
         sleep 0.3
         release "$k"
         sleep 0.2
     done
+    # A tap, which one pump sees: held through the pump that ends the game, Escape would end the
+    # program as well.
+    xdotool key --delay 0 --window "$window" Escape 2>/dev/null || true
     pointer_over_title 50 200
     # Held until the program ends: a press that a pump of play or of the game's end took would
     # leave the title screen waiting.
     hold q
+    wait_game 30 "Escape in play and Q on the title screen"
+    # Its window has gone: let go of the keys in the X server itself, or the playback's window
+    # would find them held.
+    xdotool keyup Escape keyup q 2>/dev/null || true
 }
 
 case "$case_name" in
@@ -107,7 +121,6 @@ fast)
 record-live)
     recording="$scratch/live.rec"
     record_game "$recording"
-    wait_game 20 "Escape in play and Q on the title screen"
     [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
     cp "$recording" "$shots/live.rec"
     turns=$(grep -c '^[0-9]* turn ' "$recording") ||
@@ -122,7 +135,6 @@ pace)
     recording="$scratch/paced.rec"
     start=$(date +%s%N)
     record_game "$recording"
-    wait_game 30 "Escape in play and Q on the title screen"
     recorded=$((($(date +%s%N) - start) / 1000000))
     [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
     cp "$recording" "$shots/paced.rec"
