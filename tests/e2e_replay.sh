@@ -6,6 +6,8 @@
 #   record-live  --record while xdotool plays; kestrow-replay must agree with it at every turn
 #   pace         a game recorded with the pointer moving over the title screen, which wakes its
 #                pumps, plays back with --play in the time it took to record, within 20 %
+#   full-disk    a game recorded under a file size limit of 200 bytes: the recording stops and
+#                the game says so twice; kestrow-replay plays the cut file up to its cut line
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
@@ -33,12 +35,12 @@ lost_level()
     "$replay" "$golden" | grep ' lost$' | tail -n 1 | sed 's/^turn [0-9]* level \([0-9]*\) .*/\1/'
 }
 
-# record_game FILE -- records a game played with xdotool: the title with the pointer moving over
-# it, a few turns of play, Escape, the title again and Q; returns once the game has ended, its
-# exit status in status.
+# record_game FILE [WRAPPER...] -- records a game played with xdotool: the title with the pointer
+# moving over it, a few turns of play, Escape, the title again and Q; returns once the game has
+# ended, its exit status in status. WRAPPER starts the game.
 record_game()
 {
-    run_game "$source_dir" "$game" --record "$1"
+    run_game "$source_dir" "${@:2}" "$game" --record "$1"
     wait_for_window "Brattle application" 10
     hold() { xdotool keydown --window "$window" "$1" 2>/dev/null || true; }
     release() { xdotool keyup --window "$window" "$1" 2>/dev/null || true; }
@@ -149,6 +151,31 @@ pace)
     # Both were measured in this run, on the same machine and the same X server.
     [ $((played * 100)) -le $((recorded * 120)) ] && [ $((played * 100)) -ge $((recorded * 80)) ] ||
         fail "played back in $played ms a game recorded in $recorded ms: not within 20 %"
+    ;;
+full-disk)
+    recording="$scratch/limited.rec"
+    # The game is to take a write past the limit as an error, not be killed by SIGXFSZ; an ignored
+    # signal stays ignored in the program the shell starts.
+    trap '' XFSZ
+    # The first turn's line ends near byte 110; the limit cuts the recording a few turns later.
+    record_game "$recording" prlimit --fsize=200
+    [ "$status" -eq 0 ] || fail "the recorded game ended with $status"
+    cp "$recording" "$shots/limited.rec"
+    [ "$(stat -c %s "$recording")" -eq 200 ] || fail "the recording is not cut at 200 bytes"
+    # The last turn whose line the file holds whole: the cut line has no end.
+    kept=$(head -n "$(wc -l <"$recording")" "$recording" | grep '^[0-9]* turn ' | tail -n 1 |
+        cut -d' ' -f3)
+    grep -qx "The recording \"$recording\" stopped after turn $kept: File too large" \
+        "$scratch/out.txt" || fail "no line when the recording stopped, after turn $kept"
+    grep -qx "The recording \"$recording\" ends early: it keeps the game up to turn $kept" \
+        "$scratch/out.txt" || fail "no line at the end that the recording ends early"
+    status=0
+    "$replay" "$recording" >"$scratch/replay.txt" 2>"$scratch/replay-errors.txt" || status=$?
+    [ "$status" -eq 0 ] || { cat "$scratch/replay-errors.txt" >&2; fail "kestrow-replay: $status"; }
+    [ "$(grep -c 'ends early' "$scratch/replay-errors.txt")" -eq 1 ] ||
+        fail "kestrow-replay did not say once that the recording ends early"
+    [ "$(grep -c '^turn ' "$scratch/replay.txt")" -eq "$kept" ] || fail "not every whole turn played"
+    echo "recording stopped after turn $kept at 200 bytes; $(tail -n 1 "$scratch/replay.txt")"
     ;;
 *)
     fail "unknown case $case_name"
