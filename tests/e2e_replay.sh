@@ -163,8 +163,8 @@ full-disk)
     cp "$recording" "$shots/limited.rec"
     [ "$(stat -c %s "$recording")" -eq 200 ] || fail "the recording is not cut at 200 bytes"
     # The last turn whose line the file holds whole: the cut line has no end.
-    kept=$(head -n "$(wc -l <"$recording")" "$recording" | grep '^[0-9]* turn ' | tail -n 1 |
-        cut -d' ' -f3)
+    last_turn=$(head -n "$(wc -l <"$recording")" "$recording" | grep '^[0-9]* turn ' | tail -n 1)
+    kept=$(echo "$last_turn" | cut -d' ' -f3)
     grep -qx "The recording \"$recording\" stopped after turn $kept: File too large" \
         "$scratch/out.txt" || fail "no line when the recording stopped, after turn $kept"
     grep -qx "The recording \"$recording\" ends early: it keeps the game up to turn $kept" \
@@ -174,7 +174,9 @@ full-disk)
     [ "$status" -eq 0 ] || { cat "$scratch/replay-errors.txt" >&2; fail "kestrow-replay: $status"; }
     [ "$(grep -c 'ends early' "$scratch/replay-errors.txt")" -eq 1 ] ||
         fail "kestrow-replay did not say once that the recording ends early"
-    [ "$(grep -c '^turn ' "$scratch/replay.txt")" -eq "$kept" ] || fail "not every whole turn played"
+    # Status 0: each turn agreed up to the last whole line, which may let one more turn run.
+    grep -q "^turn $kept level [0-9]* pace [0-9]* digest $(echo "$last_turn" | cut -d' ' -f5)" \
+        "$scratch/replay.txt" || fail "the playback did not reach turn $kept as it was recorded"
     echo "recording stopped after turn $kept at 200 bytes; $(tail -n 1 "$scratch/replay.txt")"
     ;;
 *)
