@@ -104,7 +104,7 @@ hangup)
     run_game "$source_dir" "$game" --record "$scratch/game.rec"
     wait_for_window "Brattle application" 10
     xdotool key --window "$window" p
-    wait_for_file_line "$scratch/game.rec" '^turn 3 ' 30
+    wait_for_file_line "$scratch/game.rec" '^[0-9]* turn 3 ' 30
     kill -HUP "$game_pid"
     wait_game 20 SIGHUP
     [ "$status" -eq 0 ] || fail "SIGHUP ended the game with status $status, not 0"
