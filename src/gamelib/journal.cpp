@@ -577,57 +577,6 @@ bool read(const std::string &file, Recording &recording, std::string &error)
     return reader.all(text);
 }
 
-bool takeOptions(int &argc, char **argv, std::string &error)
-{
-    std::string recordFile, playFile;
-    bool recordGiven = false, playGiven = false, fastGiven = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        bool takesFile = option == "--record" || option == "--play";
-        if (takesFile && i + 1 == argc) {
-            error = option + " needs a FILE";
-            return false;
-        }
-        if (option == "--record") {
-            recordGiven = true;
-            recordFile = argv[++i];
-        } else if (option == "--play") {
-            playGiven = true;
-            playFile = argv[++i];
-        } else if (option == "--fast") {
-            fastGiven = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    if (recordGiven && playGiven) {
-        error = "--record and --play cannot go together";
-        return false;
-    }
-    if (fastGiven && !playGiven) {
-        error = "--fast goes only with --play FILE";
-        return false;
-    }
-    if (recordGiven)
-        return record(recordFile, error);
-    if (!playGiven)
-        return true;
-    Recording recording;
-    if (!read(playFile, recording, error))
-        return false;
-    if (recording.startLevel != 0) {
-        error = playFile + ":2: expected a recording of the whole program; this one holds a "
-                           "game alone, which kestrow-replay plays";
-        return false;
-    }
-    play(recording, playFile);
-    setFast(fastGiven);
-    return true;
-}
-
 std::string printableName(const std::string &name, bool quoted)
 {
     bool plain = std::none_of(name.begin(), name.end(), [](char c) {

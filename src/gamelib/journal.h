@@ -64,10 +64,6 @@ bool read(const std::string &file, Recording &recording, std::string &error);
 // either way.
 std::string printableName(const std::string &name, bool quoted = false);
 
-// Takes --record FILE, --play FILE and --fast out of the arguments before the application sees
-// them. On a fault: false, with a line that says why (an unwritable or bad FILE, a stray option).
-bool takeOptions(int &argc, char **argv, std::string &error);
-
 // Starts writing a recording; FILE empty: into memory only (writeTo saves it later). Refuses
 // anything but a regular file or a new path, which could block or never keep what is written. A
 // write that fails stops the recording, and says so on standard error then and at the end.

@@ -12,7 +12,7 @@
 // Whether the display was asked for and did not answer.
 bool displayFailed();
 
-// The error console's message box (console_linux.cpp): the text with its lines broken at spaces
+// The error console's message box (system_linux.cpp): the text with its lines broken at spaces
 // into lines of at most width characters. A quoted name is never broken; a word or name longer
 // than a line has a line of its own.
 CL_String wrapLines(const CL_String &text, size_t width);
@@ -20,6 +20,9 @@ CL_String wrapLines(const CL_String &text, size_t width);
 // The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
 // from that up, and shows the frame scaled by the largest whole factor that fits, centred.
 
+// The window's first size, scale times the frame's as far as the screen allows, and its mode, as
+// the options ask.
+void setWindowStart(int scale, bool fullscreen);
 // Opens the window for a frame of that size, at the size and in the mode the start options ask.
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen);
 // Shows the window black, before the first frame.

@@ -1,18 +1,14 @@
-// window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start options
+// window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start size
 #include "gamelib/sdl_backend.h"
-#include "gamelib/start_options.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-constexpr int MAX_SCALE = 8;
 
 // In the browser the page fits the canvas to its window itself.
 #ifdef __EMSCRIPTEN__
@@ -256,22 +252,10 @@ int startFactor()
 
 }  // namespace
 
-CL_String takeWindowOptions(int argc, char **argv)
+void setWindowStart(int scale, bool fullscreen)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fullscreen") == 0) {
-            startFullscreen = true;
-        } else if (std::strcmp(argv[i], "--scale") == 0) {
-            const char *value = i + 1 < argc ? argv[++i] : "";
-            char *end = nullptr;
-            long scale = std::strtol(value, &end, 10);
-            if (*value == '\0' || *end != '\0' || scale < 1 || scale > MAX_SCALE)
-                return "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE) +
-                       ", not \"" + value + "\"";
-            startScale = static_cast<int>(scale);
-        }
-    }
-    return "";
+    startScale = scale;
+    startFullscreen = fullscreen;
 }
 
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen)

@@ -127,15 +127,8 @@ void mutate(std::string &text, std::mt19937 &dice)
         std::fflush(stdout);
         std::_Exit(1);
     });
-    if (asWindowPlayback) {
-        std::string program = "kestrow-linux", play = "--play", fast = "--fast";
-        char *args[] = {&program[0], &play[0], const_cast<char *>(file.c_str()), &fast[0], nullptr};
-        int argc = 4;
-        std::string error;
-        if (!journal::takeOptions(argc, args, error))
-            std::exit(2);
-        std::exit(CL_ClanApplication::app->main(argc, args) == 0 ? 0 : 3);
-    }
+    // Both programs hand the journal the recording the same way (kestrow-linux from its --play
+    // and --fast options); the game sees only the program's name.
     journal::Recording recording;
     std::string error;
     if (!journal::read(file, recording, error))
@@ -144,8 +137,8 @@ void mutate(std::string &text, std::mt19937 &dice)
         std::exit(2);  // a game alone: the fuzz mutates whole-program recordings only
     journal::play(recording, file);
     journal::setFast(true);
-    char program[] = "kestrow-replay";
-    char *args[] = {program, nullptr};
+    std::string program = asWindowPlayback ? "kestrow-linux" : "kestrow-replay";
+    char *args[] = {&program[0], nullptr};
     std::exit(CL_ClanApplication::app->main(1, args) == 0 ? 0 : 3);
 }
 

@@ -1,12 +1,19 @@
-// console_linux.cpp -- the text console on Linux: the terminal, or a message box when there is none
+// system_linux.cpp -- Linux: the process's start, the data folder, the console and its message box
 #include "gamelib/sdl_backend.h"
+#include "gamelib/system.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -128,3 +135,80 @@ void CL_ConsoleWindow::display_close_message()
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", text.c_str(), nullptr) != 0)
         std::fprintf(stderr, "Kestrow could not show its message box: %s\n", SDL_GetError());
 }
+
+namespace {
+
+// Where the package puts the pictures and the manual, from the program's own folder (/usr/games).
+constexpr const char *INSTALLED_DATA = "/../share/games/kestrow";
+
+// A hang-up (the terminal closed) ends the game as SIGTERM does: SDL turns that into a quit, and
+// the recording keeps its last whole turn.
+void hangUp(int)
+{
+    int saved = errno;
+    raise(SIGTERM);
+    errno = saved;
+}
+
+bool hasPictures(const std::string &folder)
+{
+    struct stat info;
+    return stat((folder + "/images").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == sizeof path)
+        return "";
+    std::string program(path, static_cast<size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+}  // namespace
+
+void startProcess()
+{
+    // A stream the player closed (>&-) would go to the next file the game opens, the X connection
+    // or the recording, and the game's error line into it.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened > fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+    // Past a file size limit a write then fails as on a full disk, rather than killing the game.
+    signal(SIGXFSZ, SIG_IGN);
+    // As SDL does for SIGTERM: a hang-up the player's shell ignores (nohup) stays ignored.
+    struct sigaction old;
+    if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+        struct sigaction action = {};
+        action.sa_handler = hangUp;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &action, nullptr);
+    }
+}
+
+void findData(const std::vector<std::string *> &files)
+{
+    if (hasPictures("."))
+        return;
+    std::string folder = programFolder();
+    char here[PATH_MAX];
+    if (folder.empty() || !hasPictures(folder + INSTALLED_DATA) ||
+        getcwd(here, sizeof here) == nullptr)
+        return;  // the missing picture is named, from the folder the player started in
+    for (std::string *file : files) {
+        if (!file->empty() && (*file)[0] != '/')
+            *file = std::string(here) + "/" + *file;
+    }
+    if (chdir((folder + INSTALLED_DATA).c_str()) != 0)
+        std::perror("Kestrow cannot go to its data folder");
+}
+
+void showText(const char *text) { std::fputs(text, stdout); }

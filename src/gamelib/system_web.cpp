@@ -1,5 +1,6 @@
-// console_web.cpp -- the console in the browser: standard output goes to the page
+// system_web.cpp -- the browser: the page holds the data, and is the console for the output
 #include "gamelib/gamelib.h"
+#include "gamelib/system.h"
 
 #include <emscripten.h>
 
@@ -18,4 +19,15 @@ void CL_ConsoleWindow::display_close_message()
         if (Module.showConsole)
             Module.showConsole();
     });
+}
+
+void startProcess() {}
+
+void findData(const std::vector<std::string *> &) {}
+
+void showText(const char *text)
+{
+    CL_ConsoleWindow console("Kestrow", 80, 25);
+    std::fputs(text, stdout);
+    console.display_close_message();
 }

@@ -1,5 +1,6 @@
-// console_windows.cpp -- the console on Windows: a window of its own, opened by the first output
+// system_windows.cpp -- Windows: the game runs from its folder; a console opens with the output
 #include "gamelib/gamelib.h"
+#include "gamelib/system.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -142,4 +143,17 @@ void CL_ConsoleWindow::display_close_message()
             break;
     }
     CloseHandle(input);
+}
+
+void startProcess() {}
+
+void findData(const std::vector<std::string *> &) {}
+
+// The program has no console of its own: the text waits in one opened for it.
+void showText(const char *text)
+{
+    CL_ConsoleWindow console("Kestrow", 80, 25);
+    console.redirect_stdio();
+    std::fputs(text, stdout);
+    console.display_close_message();
 }
