@@ -1,6 +1,7 @@
 // present_x11.cpp -- the window on X11: the scaled one from two pictures in memory shared with the
 // X server, and the watch for another program destroying it
 #include "gamelib/sdl_backend.h"
+#include "gamelib/sdl_platform.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -231,4 +232,19 @@ void showSharedPicture(const SDL_Rect &area)
     ++picture.pending;
     XFlush(display);
     next = 1 - next;
+}
+
+// On X11 the wait is on the display connection itself: SDL_WaitEventTimeout there wakes itself by
+// sending an event through a second connection, which can reach the server after shutting down
+// has destroyed the window, and an X error then ends the process. Elsewhere SDL's wait is sound.
+bool waitForEvents(SDL_Window *window, int timeout)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // The pump before this has flushed the connection and read everything that was there.
+        pollfd connection{ConnectionNumber(info.info.x11.display), POLLIN, 0};
+        return poll(&connection, 1, timeout) != 0;
+    }
+    return SDL_WaitEventTimeout(nullptr, timeout) != 0;
 }

@@ -11,6 +11,11 @@
 [[noreturn]] void fail(const CL_String &what);
 // Whether the display was asked for and did not answer.
 bool displayFailed();
+// Waits for the display and the window opening alongside, if they are; their failure becomes the
+// game's error. Whatever needs the window asks first: once the window is there, that is one test.
+void awaitWindow();
+// The window once it is open, and not still opening alongside; null before.
+SDL_Window *openedWindow();
 
 // The error console's message box (system_linux.cpp): the text with its lines broken at spaces
 // into lines of at most width characters. A quoted name is never broken; a word or name longer
@@ -38,10 +43,10 @@ bool takeWindowKey(const SDL_KeyboardEvent &key);
 // Shows the frame again when the window system lost it or the window changed size.
 void windowChanged(const SDL_WindowEvent &event);
 
-// The scaled window on X11 (present_x11.cpp): two pictures of the window's size in memory shared
-// with the X server, drawn into in turn, so that the next frame is scaled into one while the X
-// server copies the other onto the screen. Elsewhere, or where the X server cannot share memory
-// with the game, the window's own pixels serve alone.
+// The scaled window on X11 (present_x11.cpp; present_none.cpp elsewhere): two pictures of the
+// window's size in memory shared with the X server, drawn into in turn, so that the next frame is
+// scaled into one while the X server copies the other onto the screen. Elsewhere, or where the X
+// server cannot share memory with the game, the window's own pixels serve alone.
 
 // Makes the pictures for the window at that size, black, for pixels of that format; false where
 // they cannot be had.

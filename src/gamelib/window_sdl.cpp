@@ -1,5 +1,6 @@
 // window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start size
 #include "gamelib/sdl_backend.h"
+#include "gamelib/sdl_platform.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,13 +10,6 @@
 #endif
 
 namespace {
-
-// In the browser the page fits the canvas to its window itself.
-#ifdef __EMSCRIPTEN__
-constexpr Uint32 RESIZABLE = 0;
-#else
-constexpr Uint32 RESIZABLE = SDL_WINDOW_RESIZABLE;
-#endif
 
 SDL_Window *window = nullptr;
 int frameWidth = 0, frameHeight = 0;  // the frame the game draws, as it asked for the window
@@ -72,7 +66,6 @@ void layOut()
         copyFrame(frame, offscreen, {0, 0, 0, 0});
     }
     barsShown = false;
-#if defined(SDL_VIDEO_DRIVER_X11)
     // A window of another size than the frame's, on X11, is shown from two pictures of the
     // layer's own; SDL's window surface is then never asked for, which would be a third.
     SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
@@ -85,7 +78,6 @@ void layOut()
         return;
     }
     closeSharedPictures();
-#endif
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr)
         fail("Cannot reach the window's pixels");
@@ -207,7 +199,6 @@ bool draw()
 {
     if (frame == screen)
         return SDL_UpdateWindowSurface(window) == 0;
-#if defined(SDL_VIDEO_DRIVER_X11)
     if (sharedPicturesOpen()) {
         int width = 0, height = 0;
         SDL_GetWindowSizeInPixels(window, &width, &height);
@@ -218,7 +209,6 @@ bool draw()
         showSharedPicture(shownPart());
         return true;
     }
-#endif
     if (factor == 1) {
         copyFrame(offscreen, screen, picture);  // clipped if the window is smaller
     } else if (screen->format->BytesPerPixel == 4) {
@@ -264,13 +254,12 @@ SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen
     frameHeight = height;
     const int scale = startFactor();
     const int where = scale > 1 ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
-    Uint32 flags = RESIZABLE | (fullscreen || startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Uint32 flags =
+        windowFlags() | (fullscreen || startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(title, where, where, width * scale, height * scale, flags);
     if (window == nullptr)
         return nullptr;
-#if defined(SDL_VIDEO_DRIVER_X11)
     watchWindow(window);
-#endif
     SDL_SetWindowMinimumSize(window, width, height);
     layOut();
     return window;
@@ -288,9 +277,7 @@ void showBlank()
 
 void closeWindow()
 {
-#if defined(SDL_VIDEO_DRIVER_X11)
     closeSharedPictures();
-#endif
     if (offscreen != nullptr)
         SDL_FreeSurface(offscreen);
     offscreen = frame = screen = nullptr;

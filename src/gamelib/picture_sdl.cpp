@@ -1,12 +1,22 @@
-// picture_file.cpp -- reading a picture file and checking its PNG chunks and size before decoding
-#include "gamelib/picture_file.h"
-
+// picture_sdl.cpp -- pictures on SDL2: the file read and checked, decoded, converted and drawn
+#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "gamelib/journal.h"
+#include "gamelib/sdl_backend.h"
+#include "gamelib/sdl_platform.h"
+
+struct CL_SurfaceData {
+    SDL_Surface *pixels;
+    bool
+        opaque;  // no transparent pixel: drawn without blending, smaller ones in the frame's format
+};
 
 namespace {
 
@@ -121,8 +131,9 @@ void checkChunks(const std::string &bytes, const CL_String &name)
     }
 }
 
-}  // namespace
-
+// The file's bytes, once they are known to be a whole PNG file whose header gives the size the
+// game draws that picture at. Otherwise raises CL_Error with name and a reason a player can act
+// on. Nothing but a regular file is opened, so a pipe or device in a picture's place never blocks.
 std::string readPictureFile(const CL_String &filename, const CL_String &name)
 {
     struct stat info;
@@ -149,4 +160,129 @@ std::string readPictureFile(const CL_String &filename, const CL_String &name)
     checkHeader(bytes, filename, name);
     checkChunks(bytes, name);
     return bytes;
+}
+
+// Decodes again a picture that failed, with standard error caught, for libpng's own reason; the
+// first attempt has already written that reason to standard error, so it is not echoed again.
+void decodeAgain(const std::string &bytes)
+{
+    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_FreeSurface(IMG_LoadPNG_RW(png));
+    SDL_RWclose(png);
+}
+
+// SDL_image reports every failure of libpng as "Error reading the PNG file.", while libpng writes
+// its own reason to standard error: the reason given is libpng's where there is one. (The Windows
+// build decodes with stb_image, whose reason SDL_image passes on.) Only a picture that fails pays
+// for catching it.
+SDL_Surface *decode(const std::string &bytes, CL_String &reason)
+{
+    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface *decoded = IMG_LoadPNG_RW(png);
+    SDL_RWclose(png);
+    if (decoded != nullptr)
+        return decoded;
+    reason = IMG_GetError();
+    const std::string said = standardErrorOf([&bytes] { decodeAgain(bytes); });
+    const std::string mark = "libpng error: ";
+    size_t at = said.rfind(mark);
+    if (at != std::string::npos)
+        reason = "the PNG decoder says: " +
+                 said.substr(at + mark.size(), said.find_first_of("\r\n", at) - at - mark.size());
+    return nullptr;
+}
+
+// A picture that cannot hold a transparent pixel: no alpha channel, palette or colour key.
+bool opaqueFormat(SDL_Surface *pixels)
+{
+    return pixels->format->Amask == 0 && pixels->format->palette == nullptr &&
+           !SDL_HasColorKey(pixels);
+}
+
+// A picture that covers the whole frame (the title) is drawn once each time it is shown: the
+// draw converts it on the way, which costs less than a converted copy kept beside it.
+bool fillsFrame(const SDL_Surface *pixels, const SDL_Surface *frame)
+{
+    return pixels->w >= frame->w && pixels->h >= frame->h;
+}
+
+// An opaque picture is drawn by a plain copy once it is in the format it is drawn into: convert
+// it once. Takes the picture over; null when the conversion fails.
+SDL_Surface *convertedFor(SDL_Surface *pixels, const SDL_PixelFormat *format)
+{
+    if (pixels->format->format == format->format)
+        return pixels;
+    SDL_Surface *converted = SDL_ConvertSurface(pixels, format, 0);
+    SDL_FreeSurface(pixels);
+    return converted;
+}
+
+bool fullyOpaque(const SDL_Surface *argb)
+{
+    for (int y = 0; y < argb->h; ++y) {
+        const Uint32 *row = reinterpret_cast<const Uint32 *>(
+            static_cast<const Uint8 *>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xff)
+                return false;
+    }
+    return true;
+}
+
+CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore_alphachannel)
+{
+    const CL_String name = "Cannot load picture \"" + filename + "\": ";
+    if (!transparent || ignore_alphachannel)
+        throw CL_Error(name + "only pictures with their own transparency are supported");
+    const std::string bytes = readPictureFile(filename, name);
+    CL_String reason;
+    SDL_Surface *decoded = decode(bytes, reason);
+    if (decoded == nullptr)
+        throw CL_Error(name + reason);
+    SDL_Surface *pixels = decoded;
+    bool opaque = opaqueFormat(decoded);
+    if (!opaque) {
+        // A palette picture's transparent entry becomes alpha here.
+        pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+        if (pixels == nullptr)
+            throw CL_Error(name + SDL_GetError());
+        opaque = fullyOpaque(pixels);
+    }
+    // Straight into the window's format while the window is there to say which it is; a window
+    // still opening alongside leaves that to the first draw.
+    SDL_Window *window = openedWindow();
+    SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (opaque && screen != nullptr && !fillsFrame(pixels, screen) &&
+        (pixels = convertedFor(pixels, screen->format)) == nullptr)
+        throw CL_Error(name + SDL_GetError());
+    SDL_SetSurfaceBlendMode(pixels, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return new CL_Surface(new CL_SurfaceData{pixels, opaque}, journal::pictureName(filename));
+}
+
+}  // namespace
+
+CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
+                                   bool transparent, bool ignore_alphachannel)
+{
+    try {
+        return readPicture(filename, transparent, ignore_alphachannel);
+    } catch (const CL_Error &) {
+        // The display is asked for before the pictures: a display that did not open is the error.
+        awaitWindow();
+        throw;
+    }
+}
+
+void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
+{
+    awaitWindow();
+    SDL_Surface *screen = frameSurface();
+    if (data->opaque && !fillsFrame(data->pixels, screen) &&
+        (data->pixels = convertedFor(data->pixels, screen->format)) == nullptr)
+        fail("Cannot prepare a picture for the window");
+    SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
+    if (SDL_BlitSurface(data->pixels, nullptr, screen, &where) != 0)
+        fail("Cannot draw a picture");
+    journal::drawn(this, x, y);
 }

@@ -1,0 +1,12 @@
+// environment_windows.cpp -- the process's surroundings on Windows: SDL's start reads none of ours
+#include "gamelib/sdl_platform.h"
+
+// No compose table, window class or D-Bus to steer: the environment is left alone.
+TemporaryVariable::TemporaryVariable(const char *, const char *) {}
+
+TemporaryVariable::~TemporaryVariable() = default;
+
+bool sessionBusMissing() { return false; }
+
+// The Windows build decodes with stb_image, whose reason SDL_image passes on: nothing to catch.
+std::string standardErrorOf(const std::function<void()> &) { return ""; }

@@ -1,0 +1,48 @@
+// sdl_platform.h -- what differs by platform under the SDL2 back-end, one file a platform each
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "gamelib/gamelib.h"
+
+// The platform's video (video_<platform>.cpp).
+
+// The video drivers that show the player a window, for SDL's video driver hint.
+const char *windowDrivers();
+// What a player can check when no window system answered.
+CL_String noDisplayReason();
+// Whether the display and the window open on a thread of their own while the pictures load.
+bool opensAlongside();
+// The flags every window of the game opens with.
+Uint32 windowFlags();
+
+// The process's surroundings: environment_posix.cpp on Linux and in the browser,
+// environment_windows.cpp on Windows, where SDL's start reads no variable of ours.
+
+// Sets an environment variable for the life of the object and then puts back what was there, so
+// that the programs the game starts later (the manual's viewer) see the environment as it was. A
+// null value leaves the environment alone.
+class TemporaryVariable {
+public:
+    TemporaryVariable(const char *name, const char *value);
+    ~TemporaryVariable();
+    TemporaryVariable(const TemporaryVariable &) = delete;
+    TemporaryVariable &operator=(const TemporaryVariable &) = delete;
+
+private:
+    std::string name;
+    std::string saved;
+    bool hadValue = false;
+};
+// Whether D-Bus would find no session bus to join.
+bool sessionBusMissing();
+// What work writes to standard error, caught; empty where it cannot be caught, and work is then
+// not done.
+std::string standardErrorOf(const std::function<void()> &work);
+
+// The window system's wait (present_x11.cpp, present_none.cpp): until it has something for the
+// game, or timeout milliseconds; false when nothing came.
+bool waitForEvents(SDL_Window *window, int timeout);
