@@ -1,6 +1,10 @@
 // assets.cpp -- the picture handles and load_images
 #include "assets.h"
 
+#include <iterator>
+
+#include "battlefield.h"
+
 CL_Surface *ground0 = nullptr;
 CL_Surface *ground1 = nullptr;
 CL_Surface *ground2 = nullptr;
@@ -81,6 +85,24 @@ CL_Surface *enemySmartUp = nullptr;
 CL_Surface *enemySmartDown = nullptr;
 CL_Surface *enemySmartLeft = nullptr;
 CL_Surface *enemySmartRight = nullptr;
+
+// Every picture under images/ fills one cell but these, each drawn at its own size.
+static constexpr CL_DrawnSize DRAWN_SIZES[] = {
+    {"images/other/splash.png", 640, 480},  // the title screen fills the window
+    {"images/other/win.png", 320, 96},      // the banners, drawn at (288, 192)
+    {"images/other/lose.png", 320, 96},
+    {"images/other/level.png", 64, 32},  // the level label; the level number follows at x 64
+};
+
+// Hands the sizes to the layer before main, as the application object registers itself, so that
+// a picture of another size is refused by name as it loads.
+static const struct RegisterSizes {
+    RegisterSizes()
+    {
+        CL_PNGProvider::register_sizes("images/", PIXELS, DRAWN_SIZES,
+                                       static_cast<int>(std::size(DRAWN_SIZES)));
+    }
+} registerSizes;
 
 // Every picture is read the same way: its transparent pixels are never drawn.
 static CL_Surface *load(const char *file)

@@ -17,6 +17,7 @@ std::vector<std::set<int>> keys;
 std::function<void(long pump)> onPump;
 std::set<std::string> failLoad;
 std::function<long long()> clock;
+Sizes sizes;
 
 static std::bitset<CL_NUM_KEYS> down;  // the key states of the last pump
 
@@ -78,6 +79,13 @@ void CL_Surface::put_screen(int x, int y, int spr_no, CL_DisplayCard *card)
     if (fake::recording)
         fake::record("draw " + data->file + " " + std::to_string(x) + " " + std::to_string(y));
     journal::drawn(this, x, y);
+}
+
+// Kept as handed over, before any test starts: reset leaves them.
+void CL_PNGProvider::register_sizes(const char *folder, int side, const CL_DrawnSize *sizes,
+                                    int count)
+{
+    fake::sizes = {folder, side, sizes, count};
 }
 
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *provider,

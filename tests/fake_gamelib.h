@@ -7,6 +7,7 @@
 #include <vector>
 
 class CL_Surface;
+struct CL_DrawnSize;
 
 namespace fake {
 
@@ -27,6 +28,15 @@ extern std::function<void(long pump)> onPump;
 extern std::function<long long()> clock;
 // Picture files whose loading fails as if they were broken.
 extern std::set<std::string> failLoad;
+
+// The picture sizes the game registered, as it handed them over; all null before.
+struct Sizes {
+    const char *folder;
+    int side;
+    const CL_DrawnSize *drawn;
+    int count;
+};
+extern Sizes sizes;
 
 // The picture file a surface was loaded from.
 std::string fileOf(const CL_Surface *surface);

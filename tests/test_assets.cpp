@@ -1,6 +1,7 @@
 // test_assets.cpp -- loading the 80 pictures: their files, their order, and a load that fails
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,52 @@ TEST_F(AssetsTest, AFailedPictureStopsLoadingThere)
         }
         for (int i = 0; i < 80; ++i)
             EXPECT_EQ(*handles[i] != nullptr, i < position - 1) << "handle " << i + 1;
+    }
+}
+
+// The size the game registered for a picture; 0 x 0 where it registered none.
+std::pair<int, int> registeredSize(const std::string &file)
+{
+    const fake::Sizes &sizes = fake::sizes;
+    if (sizes.folder == nullptr || file.rfind(sizes.folder, 0) != 0)
+        return {0, 0};
+    for (int i = 0; i < sizes.count; ++i)
+        if (file == sizes.drawn[i].path)
+            return {sizes.drawn[i].width, sizes.drawn[i].height};
+    return {sizes.side, sizes.side};
+}
+
+// The width and height a PNG file's header gives.
+std::pair<int, int> headerSize(const std::string &file)
+{
+    unsigned char header[24] = {};
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char *>(header), sizeof header);
+    auto bigEndian = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {bigEndian(16), bigEndian(20)};
+}
+
+// The layer refuses a picture of another size than the game registered: every picture loaded
+// has a registered size, that of its file, and the few that are not one cell are those listed.
+TEST_F(AssetsTest, RegistersTheSizeEveryPictureIsDrawnAt)
+{
+    const std::pair<int, int> cell{32, 32};
+    const std::pair<std::string, std::pair<int, int>> own[] = {
+        {"images/other/splash.png", {640, 480}},
+        {"images/other/win.png", {320, 96}},
+        {"images/other/lose.png", {320, 96}},
+        {"images/other/level.png", {64, 32}},
+    };
+    load_images();
+    for (const std::string &load : fake::calls("load ")) {
+        const std::string file = load.substr(5);
+        std::pair<int, int> expected = cell;
+        for (const auto &[path, size] : own)
+            if (path == file)
+                expected = size;
+        EXPECT_EQ(registeredSize(file), expected) << file;
+        EXPECT_EQ(headerSize(file), expected) << file;
     }
 }
 

@@ -72,7 +72,18 @@ public:
     unsigned name;
 };
 
+// A picture the game draws at a size of its own.
+struct CL_DrawnSize {
+    const char *path;
+    int width, height;
+};
+
 struct CL_PNGProvider {
+    // The sizes the game draws its pictures at: every picture whose path starts with folder is a
+    // side x side square but those listed. Once told, the layer refuses a picture of another size
+    // by name. The game calls it once, before its main, from a static object (as the application
+    // object registers itself); sizes stays the game's.
+    static void register_sizes(const char *folder, int side, const CL_DrawnSize *sizes, int count);
     // Reads and decodes the file at once; raises CL_Error naming the file and the reason.
     static CL_Surface *create(const CL_String &filename, CL_InputSourceProvider *provider,
                               bool transparent, bool ignore_alphachannel);

@@ -49,6 +49,9 @@ void CL_Display::flip_display(bool)
     journal::presented();
 }
 
+// No picture file is read, so there is no size to check.
+void CL_PNGProvider::register_sizes(const char *, int, const CL_DrawnSize *, int) {}
+
 // The picture is known by its name alone: a playback needs no picture files.
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *, bool, bool)
 {

@@ -25,29 +25,22 @@ constexpr std::uint32_t MAX_PICTURE_SIDE = 8192;
 // Far more than any picture of the game takes, yet little enough to read whole.
 constexpr long long MAX_FILE_BYTES = 64ll << 20;
 
-// Every picture under images/ fills one cell but these, each drawn at its own size.
-constexpr std::uint32_t CELL_SIDE = 32;
-struct DrawnSize {
-    const char *path;
-    std::uint32_t width, height;
-};
-constexpr DrawnSize DRAWN_SIZES[] = {
-    {"images/other/splash.png", 640, 480},  // the title screen fills the window
-    {"images/other/win.png", 320, 96},      // the banners, drawn at (288, 192)
-    {"images/other/lose.png", 320, 96},
-    {"images/other/level.png", 64, 32},  // the level label; the level number follows at x 64
-};
+// The sizes the game draws its pictures at, as it registered them; nothing is checked before.
+const char *sizedFolder = nullptr;
+std::uint32_t cellSide = 0;
+const CL_DrawnSize *drawnSizes = nullptr;
+int drawnSizeCount = 0;
 
-// Whether the game draws the picture at one size (only its own pictures, under images/).
+// Whether the game draws the picture at one size (only its own pictures, in its folder).
 bool drawnSize(const CL_String &filename, std::uint32_t &width, std::uint32_t &height)
 {
-    if (filename.compare(0, 7, "images/") != 0)
+    if (sizedFolder == nullptr || filename.compare(0, std::strlen(sizedFolder), sizedFolder) != 0)
         return false;
-    width = height = CELL_SIDE;
-    for (const DrawnSize &size : DRAWN_SIZES)
-        if (filename == size.path) {
-            width = size.width;
-            height = size.height;
+    width = height = cellSide;
+    for (int i = 0; i < drawnSizeCount; ++i)
+        if (filename == drawnSizes[i].path) {
+            width = static_cast<std::uint32_t>(drawnSizes[i].width);
+            height = static_cast<std::uint32_t>(drawnSizes[i].height);
         }
     return true;
 }
@@ -261,6 +254,15 @@ CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore
 }
 
 }  // namespace
+
+void CL_PNGProvider::register_sizes(const char *folder, int side, const CL_DrawnSize *sizes,
+                                    int count)
+{
+    sizedFolder = folder;
+    cellSide = static_cast<std::uint32_t>(side);
+    drawnSizes = sizes;
+    drawnSizeCount = count;
+}
 
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
                                    bool transparent, bool ignore_alphachannel)

@@ -242,9 +242,15 @@ TEST_F(SdlBackend, OnlyARegularFileThatCanBeReadIsOpened)
         testing::ExitedWithCode(0), "");
 }
 
-// The game's own pictures (those under images/) must come at the size the game draws them at.
+// The game's own pictures (those under images/) must come at the size the game draws them at, as
+// the game registers them: a cell of 32 pixels but for the title, the banners and the level label.
 TEST_F(SdlBackend, TheGamesPicturesMustHaveTheSizeTheyAreDrawnAt)
 {
+    static constexpr CL_DrawnSize drawn[] = {{"images/other/splash.png", 640, 480},
+                                             {"images/other/win.png", 320, 96},
+                                             {"images/other/lose.png", 320, 96},
+                                             {"images/other/level.png", 64, 32}};
+    CL_PNGProvider::register_sizes("images/", 32, drawn, 4);
     std::string root = scratch + "sizes";
     for (const char *folder : {"", "/images", "/images/other", "/images/tank"})
         mkdir((root + folder).c_str(), 0755);
