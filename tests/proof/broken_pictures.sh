@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # broken_pictures.sh -- every picture broken many ways: the program must name it and exit 255
-# Usage: broken_pictures.sh <kestrow-linux> <source dir>
+# Usage: broken_pictures.sh <kestrow-linux> <source dir> <list_pictures>
 # Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
 # must print "Exception caught: " with a message naming the file, end with status 255, and leave
 # no sanitizer report. A game that hangs is killed after its time limit and fails its case.
-# The pictures are those the game loads, as src/assets.cpp names them.
+# The pictures are those the game loads, in order, as list_pictures prints them from load_images.
 set -euo pipefail
 
 kinds=(missing empty cut-off not-png huge long-chunk cut-chunk wrong-size folder fifo unreadable)
@@ -106,15 +106,14 @@ source "$source_dir/tests/scratch_lib.sh"
 # that dies leaves no result line, which the count below tells.
 chmod 711 "$scratch"
 cd "$source_dir"
-mapfile -t pictures < <(sed -n 's/^ *[A-Za-z0-9]* = load("\(images\/[^"]*\)");$/\1/p' \
-    src/assets.cpp)
+list_pictures=$(realpath "$3")
+# The fake loads only pictures that are there: a missing one ends the list with its name.
+listed=$("$list_pictures") || { echo "FAIL: load_images stopped at: ${listed##*$'\n'}" >&2; exit 1; }
+mapfile -t pictures <<<"$listed"
 if [ "${#pictures[@]}" -eq 0 ]; then
-    echo "FAIL: no pictures named in src/assets.cpp" >&2
+    echo "FAIL: load_images loads no picture" >&2
     exit 1
 fi
-for picture in "${pictures[@]}"; do
-    [ -f "$picture" ] || { echo "FAIL: src/assets.cpp names $picture, not in images/" >&2; exit 1; }
-done
 
 for picture in "${pictures[@]}"; do
     for kind in "${kinds[@]}"; do
