@@ -25,6 +25,14 @@ public:
     static CL_ClanApplication *app;
 };
 
+// The game's shape, which the journal checks recordings against: levels from 1 to lastLevel,
+// paces from 0 to slowestPace, and framesPerTurn frames presented in a turn. The game hands it
+// over once, by constructing a static one, as it registers its application object.
+class CL_GameShape {
+public:
+    CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn);
+};
+
 // The text console for error reports. On Linux it is the terminal the game runs in; on Windows a
 // console window of its own, opened by the first output (system_<platform>.cpp).
 class CL_ConsoleWindow {

@@ -1,7 +1,5 @@
-// journal.cpp -- recording a game and playing it back, for every back-end (format: journal.h)
+// journal.cpp -- recording a game and playing it back, for every back-end (format: recording.h)
 #include "gamelib/journal.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,23 +12,14 @@
 namespace journal {
 namespace {
 
-constexpr char FORMAT[] = "kestrow-recording";
-constexpr int VERSION = 2;              // version 1, still read, had no times
-constexpr int TURNFRAMES = 16;          // a pump after this many frames closes a turn
-constexpr size_t MAXLINE = 200;         // characters, the end of the line left out
-constexpr size_t MAXFILE = 16 << 20;    // bytes: some hours of play
-constexpr int MAXDIGITS = 18;           // every number fits a long long
-constexpr long long MAXPACE = 1000000;  // milliseconds
-// Pumps and turns. The title screen rests up to 100 ms between idle pumps, some 36,000 pumps an
-// hour: these bound how long a made-up recording can keep a playback pumping.
-constexpr long long MAXCOUNT = 100000000;
-constexpr long long MAXGAP = 10000000;         // between two pump lines
-constexpr long long MAXTIME = MAXCOUNT * 100;  // milliseconds: as many pumps, each resting 100 ms
-constexpr int LASTLEVEL = 15;
-constexpr int SLOWEST = 20;
 constexpr int FRAMEROOM = 1024;  // pictures of a frame kept for its digest
 constexpr unsigned long long FNVBASIS = 14695981039346656037ull;
 constexpr unsigned long long FNVPRIME = 1099511628211ull;
+
+// The game's shape, handed over by the game before the program starts (CL_GameShape).
+int lastLevel = 0;
+int slowestPace = 0;
+int turnFrames = 0;  // a pump after this many frames closes a turn
 
 enum class Mode { OFF, RECORD, PLAY };
 Mode mode = Mode::OFF;
@@ -132,14 +121,12 @@ void writePending()
                      printableName(outFile, true).c_str(), turnsKept, std::strerror(cause));
 }
 
-void emit(const char *line)
+void emit(Event event)
 {
     if (writeFailed)
         return;
-    pending += std::to_string(millisNow());
-    pending += ' ';
-    pending += line;
-    pending += '\n';
+    event.time = millisNow();
+    pending += line(event, VERSION);
 }
 
 void finishRecording()
@@ -232,10 +219,7 @@ Turn endTurn()
 {
     Turn turn{++turns, lastSleep, frameDigest(), flips};
     if (mode == Mode::RECORD) {
-        char line[64];
-        std::snprintf(line, sizeof line, "turn %ld %d %s", turn.number, turn.pace,
-                      hex(turn.digest).c_str());
-        emit(line);
+        emit(Event{Event::TURN, turn.number, {}, turn.pace, turn.digest, 0, 0});
         writePending();
     } else if (*stopReason == '\0' && next == script.events.size()) {
         stopPlayback("the end of the recording");
@@ -296,311 +280,11 @@ void playPump(long pump, bool turnEnds, CL_Keys &down)
     }
 }
 
-// --- reading ---
-
-bool isKey(long long key)
-{
-    return (key >= CL_KEY_A && key <= CL_KEY_Z) || (key >= CL_KEY_ESCAPE && key <= CL_KEY_DOWN) ||
-           key == CL_KEY_SPACE;
-}
-
-// A number of plain decimal digits no larger than most.
-bool number(const std::string &word, long long most, long long &value)
-{
-    if (word.empty() || word.size() > MAXDIGITS)
-        return false;
-    value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= most;
-}
-
-bool hexDigest(const std::string &word, unsigned long long &value)
-{
-    if (word.size() != 16)
-        return false;
-    value = 0;
-    for (char c : word) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (digit < 0)
-            return false;
-        value = value << 4 | static_cast<unsigned>(digit);
-    }
-    return true;
-}
-
-// Splits at single spaces; false if a word is empty (two spaces, or one at an end).
-bool words(const std::string &line, std::vector<std::string> &found)
-{
-    found.clear();
-    size_t start = 0;
-    for (;;) {
-        size_t space = line.find(' ', start);
-        found.push_back(line.substr(start, space - start));
-        if (found.back().empty())
-            return false;
-        if (space == std::string::npos)
-            return true;
-        start = space + 1;
-    }
-}
-
-// Reads the lines of a recording one by one, remembering where it is for the messages.
-class Reader {
-public:
-    Reader(const std::string &file, Recording &recording, std::string &error)
-        : file(file), recording(recording), error(error)
-    {
-    }
-
-    bool fault(const std::string &what)
-    {
-        error = printableName(file) + ":" + std::to_string(lineNumber) + ": " + what;
-        return false;
-    }
-
-    bool header(const std::vector<std::string> &w)
-    {
-        long long version = 0;
-        bool known = w.size() == 2 && w[0] == FORMAT && number(w[1], MAXPACE, version);
-        if (known && version >= 1 && version <= VERSION && w[1] == std::to_string(version)) {
-            recording.version = static_cast<int>(version);
-            return true;
-        }
-        if (known)
-            return fault("expected version 1 to " + std::to_string(VERSION) + ", found version " +
-                         w[1]);
-        return fault(std::string("expected the first line \"") + FORMAT + " " +
-                     std::to_string(VERSION) + "\"");
-    }
-
-    bool game(const std::vector<std::string> &w)
-    {
-        long long startLevel = 0, startPace = 0;
-        if (lineNumber != 2)
-            return fault("expected seed, pump or turn (a game line comes only second)");
-        if (w.size() != 3 || !number(w[1], LASTLEVEL, startLevel) || startLevel < 1 ||
-            !number(w[2], SLOWEST, startPace))
-            return fault("expected \"game LEVEL PACE\", a level of 1 to 15 and a pace of 0 "
-                         "to 20");
-        recording.startLevel = static_cast<int>(startLevel);
-        recording.startPace = static_cast<int>(startPace);
-        return true;
-    }
-
-    // Version 2 puts the line's time first: taken off the words here.
-    bool lineTime(std::vector<std::string> &w, Event &e)
-    {
-        if (recording.version < 2)
-            return true;
-        if (w.size() < 2 || !number(w[0], MAXTIME, e.time))
-            return fault("expected a time in milliseconds first, at most " +
-                         std::to_string(MAXTIME) + ", then seed, pump or turn");
-        if (e.time < lastTime)
-            return fault("out of order: expected a time of at least " + std::to_string(lastTime) +
-                         ", found " + w[0]);
-        lastTime = e.time;
-        w.erase(w.begin());
-        return true;
-    }
-
-    bool pump(const std::vector<std::string> &w, Event &e)
-    {
-        if (w.size() < 2 || !number(w[1], MAXCOUNT, e.number))
-            return fault("expected \"pump NUMBER [KEY ...]\", a number of at most " +
-                         std::to_string(MAXCOUNT));
-        if (e.number <= lastPump)
-            return fault("out of order: expected a pump after pump " + std::to_string(lastPump) +
-                         ", found pump " + w[1]);
-        long long since = std::max(lastPump, 0LL);
-        if (e.number - since > MAXGAP)
-            return fault("expected a pump at most " + std::to_string(MAXGAP) + " after pump " +
-                         std::to_string(since) + ", found pump " + w[1]);
-        lastPump = e.number;
-        long long previous = -1;
-        for (size_t i = 2; i < w.size(); ++i) {
-            long long key = 0;
-            if (!number(w[i], CL_NUM_KEYS - 1, key) || !isKey(key))
-                return fault("unknown key \"" + w[i] +
-                             "\": expected a key number of 1 to 26, 49 to 53 or 62");
-            if (key <= previous)
-                return fault("out of order: expected the keys in rising order, found " + w[i] +
-                             " after " + std::to_string(previous));
-            previous = key;
-            e.keys[key] = true;
-        }
-        return true;
-    }
-
-    bool event(std::vector<std::string> &w)
-    {
-        Event e{};
-        e.line = lineNumber;
-        if (w[0] == "game")
-            return game(w);
-        if (!lineTime(w, e))
-            return false;
-        if (w[0] == "seed") {
-            e.kind = Event::SEED;
-            if (w.size() != 2 || !number(w[1], LLONG_MAX, e.number))
-                return fault("expected \"seed SECONDS\", a number of at most 18 digits");
-        } else if (w[0] == "pump") {
-            e.kind = Event::PUMP;
-            if (!pump(w, e))
-                return false;
-        } else if (w[0] == "turn") {
-            e.kind = Event::TURN;
-            long long pace = 0;
-            if (w.size() != 4 || !number(w[1], MAXCOUNT, e.number) ||
-                !number(w[2], MAXPACE, pace) || !hexDigest(w[3], e.digest))
-                return fault("expected \"turn NUMBER PACE DIGEST\", the digest in 16 hex digits");
-            if (e.number != lastTurn + 1)
-                return fault("out of order: expected turn " + std::to_string(lastTurn + 1) +
-                             ", found turn " + w[1]);
-            lastTurn = e.number;
-            e.pace = static_cast<int>(pace);
-        } else {
-            return fault("expected seed, pump or turn, found \"" + w[0].substr(0, 20) + "\"");
-        }
-        recording.events.push_back(e);
-        return true;
-    }
-
-    // The line from start to its end, checked for length and bytes; false at a fault. cut: the
-    // file ends inside it.
-    bool line(const std::string &text, size_t start, std::string &found, bool &cut)
-    {
-        size_t end = start;
-        while (end < text.size() && text[end] != '\n') {
-            unsigned char c = static_cast<unsigned char>(text[end]);
-            bool lineEnd = c == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-            if ((c < 0x20 && !lineEnd) || c >= 0x7f) {
-                char what[80];
-                std::snprintf(what, sizeof what,
-                              "expected text, found the binary byte 0x%02x in column %zu", c,
-                              end - start + 1);
-                return fault(what);
-            }
-            if (end - start >= MAXLINE && !lineEnd)
-                return fault("expected a line of at most " + std::to_string(MAXLINE) +
-                             " characters");
-            ++end;
-        }
-        cut = end == text.size();
-        if (cut && lineNumber == 1)
-            return fault("expected the end of the line: the file is cut short");
-        found = text.substr(start, end - start);
-        if (!found.empty() && found.back() == '\r')
-            found.pop_back();
-        return true;
-    }
-
-    bool all(const std::string &text)
-    {
-        if (text.empty())
-            return fault(std::string("expected the line \"") + FORMAT + " " +
-                         std::to_string(VERSION) + "\", found an empty file");
-        std::string found;
-        std::vector<std::string> w;
-        for (size_t start = 0; start < text.size(); start += found.size() + 1, ++lineNumber) {
-            bool cut = false;
-            if (!line(text, start, found, cut))
-                return false;
-            if (cut) {
-                recording.cutLine = lineNumber;
-                return true;
-            }
-            bool wellSpaced = words(found, w);
-            if (lineNumber == 1) {
-                if (!header(wellSpaced ? w : std::vector<std::string>()))
-                    return false;
-            } else if (!wellSpaced) {
-                return fault("expected words separated by single spaces");
-            } else if (!event(w)) {
-                return false;
-            }
-            if (text[start + found.size()] == '\r')
-                ++start;
-        }
-        return true;
-    }
-
-private:
-    const std::string &file;
-    Recording &recording;
-    std::string &error;
-    int lineNumber = 1;  // of the line being read
-    long long lastPump = -1;
-    long long lastTurn = 0;
-    long long lastTime = 0;
-};
-
-// Whether the path names something other than a regular file: a FIFO or a device can block an
-// open or a read for ever, and a folder holds no recording.
-bool notAFile(const std::string &path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 bool read(const std::string &file, Recording &recording, std::string &error)
 {
-    recording = Recording();
-    Reader reader(file, recording, error);
-    if (file.empty()) {
-        error = "expected a recording, but the file name is empty";
-        return false;
-    }
-    if (notAFile(file))
-        return reader.fault("expected a recording, but it is not a regular file");
-    FILE *in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr)
-        return reader.fault(std::string("expected a recording, but it cannot be opened: ") +
-                            std::strerror(errno));
-    std::string text;
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 && text.size() <= MAXFILE)
-        text.append(chunk, got);
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed)
-        return reader.fault("expected a recording, but it cannot be read");
-    if (text.size() > MAXFILE)
-        return reader.fault("expected a recording of at most " + std::to_string(MAXFILE >> 20) +
-                            " MB");
-    return reader.all(text);
-}
-
-std::string printableName(const std::string &name, bool quoted)
-{
-    bool plain = std::none_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    if (plain)
-        return quoted ? "\"" + name + "\"" : name;
-    std::string shown = "\"";
-    for (char c : name) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '"' || c == '\\')
-            shown += std::string("\\") + c;
-        else if (u < 0x20 || u == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", u);
-            shown += escape;
-        } else
-            shown += c;
-    }
-    return shown + "\"";
+    return read(file, GameBounds{lastLevel, slowestPace}, recording, error);
 }
 
 bool record(const std::string &file, std::string &error)
@@ -619,7 +303,7 @@ bool record(const std::string &file, std::string &error)
             return false;
         }
         outFile = file;
-        pending = std::string(FORMAT) + " " + std::to_string(VERSION) + "\n";
+        pending = head(VERSION, 0, 0);
         writePending();
         if (writeFailed) {
             error = "Cannot write the recording " + printableName(file, true);
@@ -653,10 +337,8 @@ bool writeTo(const std::string &file, int level, int pace)
     FILE *saved = std::fopen(file.c_str(), "wb");
     if (saved == nullptr)
         return false;
-    std::string head = std::string(FORMAT) + " " + std::to_string(VERSION) + "\n";
-    if (level > 0)
-        head += "game " + std::to_string(level) + " " + std::to_string(pace) + "\n";
-    bool ok = std::fwrite(head.data(), 1, head.size(), saved) == head.size() &&
+    std::string lines = head(VERSION, level, pace);
+    bool ok = std::fwrite(lines.data(), 1, lines.size(), saved) == lines.size() &&
               std::fwrite(pending.data(), 1, pending.size(), saved) == pending.size();
     return std::fclose(saved) == 0 && ok;
 }
@@ -699,10 +381,10 @@ unsigned pictureName(const CL_String &file)
 
 void drawn(const CL_Surface *surface, int x, int y)
 {
-    // A turn's digest is its last frame, drawn after at least TURNFRAMES - 1 presents; the game
+    // A turn's digest is its last frame, drawn after at least turnFrames - 1 presents; the game
     // draws every frame it presents, so the frames before it need not be kept (most of a fast
     // playback's time went into keeping them).
-    if (mode == Mode::OFF || flips < TURNFRAMES - 1)
+    if (mode == Mode::OFF || flips < turnFrames - 1)
         return;
     if (framePresented) {
         drawnCount = 0;
@@ -733,7 +415,7 @@ int restBeforePump(int most)
         return most;
     // The lines this pump uses: the turn it closes, then its own pump line.
     size_t last = next;
-    bool closesTurn = flips >= TURNFRAMES && script.events[last].kind == Event::TURN;
+    bool closesTurn = flips >= turnFrames && script.events[last].kind == Event::TURN;
     if (closesTurn && last + 1 < script.events.size())
         ++last;
     bool ownKeys = script.events[last].kind == Event::PUMP && script.events[last].number == pumps;
@@ -750,7 +432,7 @@ void pumped(CL_Keys &down)
     if (mode == Mode::OFF)
         return;
     long pump = pumps++;
-    bool turnEnds = flips >= TURNFRAMES;
+    bool turnEnds = flips >= turnFrames;
     Turn turn{};
     if (turnEnds)
         turn = endTurn();
@@ -759,11 +441,7 @@ void pumped(CL_Keys &down)
         playPump(pump, turnEnds, down);
     } else if (down != lastKeys) {
         lastKeys = down;
-        std::string line = "pump " + std::to_string(pump);
-        for (int key = 0; key < CL_NUM_KEYS; ++key)
-            if (down[key])
-                line += " " + std::to_string(key);
-        emit(line.c_str());
+        emit(Event{Event::PUMP, pump, down, 0, 0, 0, 0});
     }
     // Last, so that the watcher sees the keys the game reads in the next turn.
     if (turnEnds && watcher != nullptr)
@@ -773,7 +451,7 @@ void pumped(CL_Keys &down)
 long long seconds(long long now)
 {
     if (mode == Mode::RECORD) {
-        emit(("seed " + std::to_string(now)).c_str());
+        emit(Event{Event::SEED, now, {}, 0, 0, 0, 0});
         writePending();
         return now;
     }
@@ -792,3 +470,10 @@ long long seconds(long long now)
 }
 
 }  // namespace journal
+
+CL_GameShape::CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn)
+{
+    journal::lastLevel = lastLevel;
+    journal::slowestPace = slowestPace;
+    journal::turnFrames = framesPerTurn;
+}

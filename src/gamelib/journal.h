@@ -2,67 +2,23 @@
 //
 // Every back-end reports to the journal what the game asks of it; the journal writes it down
 // (recording), or stands in for the clock and the keyboard (playback) and checks each turn
-// against the recording. A recording is plain text, one event a line:
+// against the recording (recording.h has the file's format).
 //
-//   kestrow-recording 2        the format and its version
-//   game LEVEL PACE            only as the second line: a game alone, started at that level and
-//                              pace rather than at the program's start (the soak writes these)
-//   TIME seed SECONDS          the game read the clock: the seconds it seeded rand() with
-//   TIME pump N [KEY ...]      the Nth event pump (from 0) changed the keys the game reads as
-//                              held to these library key numbers, in rising order; no key: none
-//   TIME turn T PACE DIGEST    the Tth turn (from 1) ended: the pause after its last frame in
-//                              milliseconds and a digest of that frame's pictures and places
-//
-// TIME is when the line was written, in milliseconds since the program started, never less than
-// the line before's and at most 10,000,000,000. Playback at the recorded pace waits for each
-// line's time. Version 1 had no TIME: its recordings are still read, and played back as they
-// always were. SECONDS has at most 18 digits, N and T are at most 100,000,000, a pump is at most
-// 10,000,000 after the pump line before it (the first at most 10,000,000 after pump 0), and a
-// line has at most 200 characters. A file whose last line has no end was cut short while it was
-// written (a full disk): it is read without that line.
-// A turn is what lies between two pumps when the game presented at least 16 frames in between
-// (the title screen presents one, the end of a game none). Its turn line comes before the line
-// of the pump that closes it. DIGEST is 16 hex digits: FNV-1a over 32-bit words, three a
-// picture drawn in the turn's last frame (the picture's name, x, y), in drawing order.
+// A turn is what lies between two pumps when the game presented at least its turn's frames in
+// between (CL_GameShape; the title screen presents one, the end of a game none). Its turn line
+// comes before the line of the pump that closes it. DIGEST is 16 hex digits: FNV-1a over 32-bit
+// words, three a picture drawn in the turn's last frame (the picture's name, x, y), in drawing
+// order.
 #pragma once
 
-#include <bitset>
 #include <string>
-#include <vector>
 
-#include "gamelib/gamelib.h"
-
-using CL_Keys = std::bitset<CL_NUM_KEYS>;
+#include "gamelib/recording.h"
 
 namespace journal {
 
-// One line of a recording after the first.
-struct Event {
-    enum Kind { SEED, PUMP, TURN } kind;
-    long long number;           // SEED: the seconds; PUMP: the pump; TURN: the turn
-    CL_Keys keys;               // PUMP
-    int pace;                   // TURN
-    unsigned long long digest;  // TURN
-    int line;                   // where it stands in the file
-    long long time;             // milliseconds since the program started; 0 in version 1
-};
-
-struct Recording {
-    int version = 0;
-    int startLevel = 0;  // with startPace, from a "game" line; 0: the program's start
-    int startPace = 0;
-    int cutLine = 0;  // the last line, left out because the file ends inside it; 0: none
-    std::vector<Event> events;
-};
-
-// Reads a whole recording. On a fault: false, and one line naming the file, the line and what
-// was expected there. Anything that is not a regular file is refused before it is opened.
+// Reads a whole recording, within the bounds of the game's shape (recording.h's read).
 bool read(const std::string &file, Recording &recording, std::string &error);
-
-// A file name as an error line shows it: as it is, or, when it holds a control character (a
-// newline would split the line), in double quotes with C's escapes. quoted: in double quotes
-// either way.
-std::string printableName(const std::string &name, bool quoted = false);
 
 // Starts writing a recording; FILE empty: into memory only (writeTo saves it later). Refuses
 // anything but a regular file or a new path, which could block or never keep what is written. A
