@@ -1,0 +1,52 @@
+// playback.h -- following a recording: the seeds and keys it gives, and each turn checked by it
+#pragma once
+
+#include <string>
+
+#include "gamelib/journal.h"
+
+namespace journal {
+
+// One playback, from the recording's first line to where it stops; the journal holds it and
+// tells it what the game did.
+class Playback {
+public:
+    Playback() = default;
+    Playback(const Recording &recording, const std::string &file);
+
+    // A turn ended; it is checked against the recording's next line.
+    void turnEnded(const Turn &turn);
+    // The pump's keys as the recording gives them; turnEnds: the pump closes a turn.
+    void pump(long pump, bool turnEnds, CL_Keys &down);
+    // The seconds the clock gives, from the recording's seed line; 0 once stopped.
+    long long seed(long turns);
+    // How long a pump rests, up to most, at now (milliseconds since the program started);
+    // turnDue: the game presented a turn's frames since the last pump.
+    int rest(int most, bool turnDue, long pumpNumber, long long now) const;
+    // The program ends after turns: the recording must have ended too.
+    void programEnded(long turns);
+
+    bool playedOut() const { return next == script.events.size(); }
+    const char *stopReason() const { return stoppedBy; }
+    bool fast = false;  // skips every pause
+
+private:
+    void stop(const char *reason);
+    void part(const std::string &what);
+    [[noreturn]] void refuse(const std::string &what);
+    std::string where() const;
+    std::string describeNext() const;
+
+    Recording script;
+    std::string file;
+    size_t next = 0;  // the line to come
+    CL_Keys keys;     // of the last pump line used
+    size_t nextAtLastPump = 0;
+    int idlePumps = 0;  // pumps in a row that used no line of the recording
+    const char *stoppedBy = "";
+};
+
+// Where a playback parted from its recording, as one line: to the handler onPart set.
+void parted(const std::string &what);
+
+}  // namespace journal
