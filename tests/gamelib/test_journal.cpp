@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gamelib/gamelib_null.h"
 #include "gamelib/journal.h"
@@ -32,12 +33,14 @@ bool readText(const std::string &text, journal::Recording &recording, std::strin
     return read;
 }
 
-// The frames of a turn: a pump after them closes it.
-void presentTurn()
+void present(int frames)
 {
-    for (int frame = 0; frame < 16; ++frame)
+    for (int frame = 0; frame < frames; ++frame)
         CL_Display::flip_display(false);
 }
+
+// The frames of a turn: a pump after them closes it.
+void presentTurn() { present(16); }
 
 std::string fileText(const std::string &path)
 {
@@ -138,6 +141,44 @@ TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
     playTitlePumps(3);
     EXPECT_EQ(journal::restBeforePump(100), 100);
     journal::stop();
+}
+
+// The turn and the game line are the game's own shape, however it is handed over.
+std::vector<int> turnFrames;
+
+TEST(JournalShape, TheTurnAndTheGameLineAreAsTheGameSays)
+{
+    const struct {
+        int lastLevel, slowest, frames;
+    } shapes[] = {{15, 20, 16}, {3, 8, 4}, {30, 40, 20}};
+    for (const auto &c : shapes) {
+        const CL_GameShape given(c.lastLevel, c.slowest, c.frames);
+        nullback::restart();
+        turnFrames.clear();
+        std::string error;
+        ASSERT_TRUE(journal::record("", error)) << error;
+        journal::watch([](const journal::Turn &turn) { turnFrames.push_back(turn.frames); });
+        present(c.frames - 1);
+        CL_System::keep_alive();
+        present(c.frames);
+        CL_System::keep_alive();
+        present(c.frames + 1);
+        CL_System::keep_alive();
+        journal::watch(nullptr);
+        journal::stop();
+        EXPECT_EQ(turnFrames, (std::vector<int>{c.frames, c.frames + 1})) << c.frames;
+        const std::string last = std::to_string(c.lastLevel), slowest = std::to_string(c.slowest);
+        journal::Recording r;
+        EXPECT_TRUE(readText("kestrow-recording 2\ngame " + last + " " + slowest + "\n", r, error))
+            << error;
+        EXPECT_FALSE(readText(
+            "kestrow-recording 2\ngame " + std::to_string(c.lastLevel + 1) + " 0\n", r, error));
+        EXPECT_NE(error.find("a level of 1 to " + last + " and a pace of 0 to " + slowest),
+                  std::string::npos)
+            << error;
+    }
+    // Back to the game's own, for the tests that follow in this process.
+    const CL_GameShape game(15, 20, 16);
 }
 
 }  // namespace
