@@ -41,7 +41,7 @@ struct Turn {
     long number;
     int pace;
     unsigned long long digest;
-    int frames;  // frames presented in the turn: 16, and 16 more for each banner sequence
+    int frames;  // presented in the turn: a turn's, and as many more for each banner sequence
 };
 using TurnWatcher = void (*)(const Turn &turn);
 // Called at the end of every turn while recording or playing, once the pump that closes it has

@@ -7,16 +7,6 @@
 #include <cstdlib>
 
 namespace journal {
-namespace {
-
-std::string hex(unsigned long long digest)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", digest);
-    return text;
-}
-
-}  // namespace
 
 Playback::Playback(const Recording &recording, const std::string &file)
     : script(recording), file(file)

@@ -312,6 +312,13 @@ std::string head(int version, int level, int pace)
     return text;
 }
 
+std::string hex(unsigned long long digest)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", digest);
+    return text;
+}
+
 std::string line(const Event &event, int version)
 {
     std::string text = version >= 2 ? std::to_string(event.time) + " " : std::string();
@@ -324,10 +331,8 @@ std::string line(const Event &event, int version)
                 text += " " + std::to_string(key);
         break;
     case Event::TURN:
-        char digest[17];
-        std::snprintf(digest, sizeof digest, "%016llx", event.digest);
         text += "turn " + std::to_string(event.number) + " " + std::to_string(event.pace) + " " +
-                digest;
+                hex(event.digest);
         break;
     }
     return text + "\n";

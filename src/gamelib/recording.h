@@ -69,6 +69,8 @@ bool read(const std::string &file, const GameBounds &bounds, Recording &recordin
 
 // The first line of a version, and the game line when level is above 0.
 std::string head(int version, int level, int pace);
+// A digest as a turn line writes it.
+std::string hex(unsigned long long digest);
 // One event's line, its end included, as the version writes it.
 std::string line(const Event &event, int version);
 // A whole recording, as read gives it back.
