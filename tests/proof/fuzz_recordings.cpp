@@ -1,14 +1,14 @@
 // fuzz_recordings.cpp -- feeds mutated recordings to the reader and the playback, each in a child
 //
-// Usage: fuzz_recordings COUNT FOLDER RECORDING... Makes COUNT mutants of the recordings given
-// (deterministic: mutant i comes from seed i), writes each into FOLDER, reads it here and plays
-// every one it accepts in a forked child, alternately as kestrow-replay and as kestrow-linux
-// --play --fast do, on the headless back-end. A child may end with 0 (agrees), 1 (parts) or 2 (a
-// line the playback finds can no longer come); anything else is a sanitizer report or a crash.
-// Each child has a time limit, measured in this run: a few times the longest playback a sound
-// recording can ask for (the slowest recording given, and one that waits the most pumps the
-// format allows before its first key). A child still running then is a hang. A refusal must be
-// one line that names the file. Exit status 1 on any fault.
+// Usage: fuzz_recordings FIRST COUNT FOLDER RECORDING... Makes COUNT mutants of the recordings
+// given, from mutant FIRST on (deterministic: mutant i comes from seed i), writes each into
+// FOLDER, reads it here and plays every one it accepts in a forked child, alternately as
+// kestrow-replay and as kestrow-linux --play --fast do, on the headless back-end. A child may end
+// with 0 (agrees), 1 (parts) or 2 (a line the playback finds can no longer come); anything else
+// is a sanitizer report or a crash. Each child has a time limit, measured in this run: a few times
+// the longest playback a sound recording can ask for (the slowest recording given, and one that
+// waits the most pumps the format allows before its first key). A child still running then is a
+// hang. A refusal must be one line that names the file. Exit status 1 on any fault.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,15 +183,16 @@ double slowestPlayback(const std::vector<std::string> &texts, const std::string 
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: fuzz_recordings COUNT FOLDER RECORDING...\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: fuzz_recordings FIRST COUNT FOLDER RECORDING...\n");
         return 2;
     }
-    long count = std::atol(argv[1]);
-    std::string folder = argv[2];
+    long first = std::atol(argv[1]);
+    long count = std::atol(argv[2]);
+    std::string folder = argv[3];
     mkdir(folder.c_str(), 0755);
     std::vector<std::string> seeds;
-    for (int i = 3; i < argc; ++i)
+    for (int i = 4; i < argc; ++i)
         seeds.push_back(readFile(argv[i]));
 
     Counts counts;
@@ -202,7 +203,7 @@ int main(int argc, char **argv)
     auto limit = static_cast<unsigned>(std::ceil(std::max(1.0, CHILDTIMES * slowest)));
     std::printf("the slowest sound playback took %.2f s: each mutant may take %u s\n", slowest,
                 limit);
-    for (long i = 0; i < count; ++i) {
+    for (long i = first; i < first + count; ++i) {
         std::mt19937 dice(static_cast<unsigned>(i));
         std::string text = seeds[dice() % seeds.size()];
         for (int m = 1 + static_cast<int>(dice() % 4); m > 0; --m)
