@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # broken_pictures.sh -- every picture broken many ways: the program must name it and exit 255
-# Usage: broken_pictures.sh <kestrow-linux> <source dir> <list_pictures>
+# Usage: broken_pictures.sh <kestrow-linux> <source dir> <list_pictures> [PART PARTS]
+# With PART and PARTS, only every PARTS-th picture from the PART-th (from 0): the cases in parts.
 # Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
 # must print "Exception caught: " with a message naming the file, end with status 255, and leave
 # no sanitizer report. A game that hangs is killed after its time limit and fails its case.
@@ -109,11 +110,16 @@ cd "$source_dir"
 list_pictures=$(realpath "$3")
 # The fake loads only pictures that are there: a missing one ends the list with its name.
 listed=$("$list_pictures") || { echo "FAIL: load_images stopped at: ${listed##*$'\n'}" >&2; exit 1; }
-mapfile -t pictures <<<"$listed"
-if [ "${#pictures[@]}" -eq 0 ]; then
+mapfile -t listed_pictures <<<"$listed"
+if [ "${#listed_pictures[@]}" -eq 0 ] || [ -z "${listed_pictures[0]}" ]; then
     echo "FAIL: load_images loads no picture" >&2
     exit 1
 fi
+part=${4:-0} parts=${5:-1}
+pictures=()
+for i in "${!listed_pictures[@]}"; do
+    [ $((i % parts)) -ne "$part" ] || pictures+=("${listed_pictures[$i]}")
+done
 
 for picture in "${pictures[@]}"; do
     for kind in "${kinds[@]}"; do
@@ -126,6 +132,6 @@ results=$scratch/results.txt
 cases=$(grep -c '^ok \|^FAIL ' "$results" || true)
 failed=$(grep -c '^FAIL ' "$results" || true)
 grep -A20 '^FAIL ' "$results" | grep -v '^ok ' | head -100 || true
-echo "broken pictures: $cases cases of ${#pictures[@]} pictures broken ${#kinds[@]} ways," \
-    "$failed failed"
+echo "broken pictures, part $((part + 1)) of $parts: $cases cases of ${#pictures[@]} of the" \
+    "${#listed_pictures[@]} pictures broken ${#kinds[@]} ways, $failed failed"
 [ "$cases" -eq $((${#pictures[@]} * ${#kinds[@]})) ] && [ "$failed" -eq 0 ]
