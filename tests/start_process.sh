@@ -49,6 +49,16 @@ wait_for_file_line()
             echo still runs || echo has ended))"
 }
 
+# wait_for_title -- until the game's window shows the title: a key pressed while the pictures
+# still load, before the window reads its keys, may be lost. The capture is kept beside the game.
+wait_for_title()
+{
+    wait_for_window "Brattle application" 10
+    mkdir -p "$(dirname "$game")/start-shots"
+    expect_window_picture "$window" "$source_dir/images/other/splash.png" \
+        "$(dirname "$game")/start-shots/$case_name.png" 20
+}
+
 case "$case_name" in
 options)
     usage="usage: kestrow-linux [--fullscreen] [--scale N] [--record FILE | --play FILE [--fast]]"
@@ -102,7 +112,7 @@ closed-streams)
 hangup)
     start_xvfb
     run_game "$source_dir" "$game" --record "$scratch/game.rec"
-    wait_for_window "Brattle application" 10
+    wait_for_title
     xdotool key --window "$window" p
     wait_for_file_line "$scratch/game.rec" '^[0-9]* turn 3 ' 30
     kill -HUP "$game_pid"
@@ -116,7 +126,7 @@ file-size-limit)
     start_xvfb
     game_errors="$scratch/err.txt"
     run_game "$source_dir" prlimit --fsize=$limit "$game" --record "$scratch/game.rec"
-    wait_for_window "Brattle application" 10
+    wait_for_title
     xdotool key --window "$window" p
     wait_for_file_line "$game_errors" 'recording' 60
     [ "$(stat -c %s "$scratch/game.rec")" -eq $limit ] ||
