@@ -4,7 +4,7 @@
 # that holds images/). Each factor starts the game with --scale FACTOR on an Xvfb with room for it
 # and reads the memory once the window has shown the title picture at that factor for a second.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 shift

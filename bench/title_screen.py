@@ -28,9 +28,11 @@ import subprocess
 import sys
 import time
 
-# The damage event's layout is the tests' own (tests/e2e_screen.py); leave no compiled copy there.
+# The damage event's layout is the tests' own (tests/support/e2e_screen.py); leave no compiled
+# copy there.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
 from e2e_screen import XDamageNotify  # noqa: E402
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19

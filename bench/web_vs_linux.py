@@ -30,7 +30,7 @@ import time
 # Leave no compiled copies of the shared scripts in the source folder.
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 sys.path.insert(0, HERE)
 import title_screen  # noqa: E402
 from browser import Chromium, Page, Server  # noqa: E402

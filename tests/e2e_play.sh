@@ -6,23 +6,17 @@
 #   close-play   closing the window in play ends the program with 0
 #   escape-press an ordinary press of Escape in play, about 150 ms, ends the program with 0
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
 case_name=$4
-shots="$3/$case_name"
-fail_note="screenshots: $shots"
 shot_number=0
-# The picture checks need PIL, which Debian's own Python has.
-python=/usr/bin/python3
-screen="$python $source_dir/tests/e2e_screen.py"
 export KESTROW_IMAGES="$source_dir/images"
 
-require_tools Xvfb xdotool import compare identify convert shuf "$python"
-"$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
-rm -rf "$shots"
-mkdir -p "$shots"
+require_tools Xvfb xdotool import compare identify convert shuf
+use_screen_reader
+fresh_shots "$3"
 
 start_game()
 {

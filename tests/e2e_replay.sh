@@ -9,24 +9,19 @@
 #   full-disk    a game recorded under a file size limit of 200 bytes: the recording stops and
 #                the game says so twice; kestrow-replay plays the cut file up to its cut line
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 replay=$(realpath "$2")
 source_dir=$(realpath "$3")
 case_name=$5
-shots="$4/$case_name"
-fail_note="screenshots: $shots"
-python=/usr/bin/python3
-screen="$python $source_dir/tests/e2e_screen.py"
 export KESTROW_IMAGES="$source_dir/images"
 # A game lost at level 7 after the pace was taken to 0 and 20 and back to 14, where it is lost.
 golden="$source_dir/tests/golden/pace-at-both-bounds.rec"
 
-require_tools Xvfb xdotool import "$python"
-"$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
-rm -rf "$shots"
-mkdir -p "$shots"
+require_tools Xvfb xdotool import
+use_screen_reader
+fresh_shots "$4"
 start_xvfb
 
 # The level the recorded game was lost on, from the headless playback's last turn.

@@ -7,7 +7,7 @@
 #   installed  nothing is missing: apt is not called at all
 # The stand-ins come first on PATH, so nothing is installed and no root is needed.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/scratch_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/scratch_lib.sh"
 
 source_dir=$(realpath "$1")
 case_name=$2

@@ -4,7 +4,7 @@
 # Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher and
 # program are started from that root, from working directories that hold none of the game's files.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 source_dir=$(realpath "$1")
 mkdir -p "$2"

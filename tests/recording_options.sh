@@ -5,7 +5,7 @@ game=$(realpath "$1")
 replay=$(realpath "$2")
 source_dir=$(realpath "$3")
 
-source "$(dirname "${BASH_SOURCE[0]}")/scratch_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/scratch_lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -4,7 +4,7 @@
 # Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|no-box-fonts|
 #                       close-window|manual-viewer|no-viewer|no-display|dead-display
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -139,14 +139,7 @@ missing-picture|no-box-fonts)
     game_errors="$scratch/err.txt"
     run_game "$scratch" "$game"
     # With its output going to a file rather than a terminal, the game also shows it in a box.
-    # xdotool cannot match the box's name, which SDL sets only as UTF-8 text.
-    box=""
-    for _ in $(seq 100); do
-        box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
-        [ -n "$box" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for_box 10
     if [ "$case_name" = no-box-fonts ]; then
         [ -z "$box" ] || fail "a message box appeared on an X server without its fonts"
         wait_game 10

@@ -4,7 +4,7 @@
 # Usage: start_process.sh <kestrow-linux> <kestrow-replay> <source dir> <version>
 #                         options|closed-streams|hangup|file-size-limit
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 replay=$(realpath "$2")

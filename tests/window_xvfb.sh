@@ -9,13 +9,11 @@
 #   destroyed   another program destroys the window, at the title at 1 x and in play at 2 x: the
 #               game ends on its own error line
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
 case_name=$4
-shots="$3/$case_name"
-fail_note="screenshots: $shots"
 images=$source_dir/images
 wm_pid=""
 
@@ -25,9 +23,8 @@ stop_window_manager()
 }
 on_cleanup+=(stop_window_manager)
 
-require_tools Xvfb xdotool xprop import convert compare python3
-rm -rf "$shots"
-mkdir -p "$shots"
+require_tools Xvfb xdotool xwininfo xprop import convert compare python3
+fresh_shots "$3"
 
 # scaled PICTURE FACTOR -- the picture as the window shows it at that factor, into $scratch.
 scaled()
@@ -117,13 +114,7 @@ run_game_here() { run_game "$source_dir" "$game" "$@"; wait_for_window "Brattle 
 expect_own_error_after_destroy()
 {
     xdotool windowclose "$window"
-    local box=""
-    for _ in $(seq 200); do
-        box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
-        [ -n "$box" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for_box 20
     [ -n "$box" ] || ! kill -0 "$game_pid" 2>/dev/null ||
         fail "no message box within 20 s of destroying the window $1, and the game still runs"
     [ -n "$box" ] || fail "the window destroyed $1 ended the game without its message box"

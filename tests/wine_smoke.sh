@@ -3,7 +3,7 @@
 # Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture|resize
 #        wine_smoke.sh <Kestrow.zip> <source dir> golden GAME...   (games of tests/golden, by name)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
 zip=$(realpath "$1")
 source_dir=$(realpath "$2")

@@ -1,7 +1,7 @@
 # replay_check.sh -- plays a golden game with kestrow-replay; its output must equal the stored one
 # Usage: replay_check.sh KESTROW-REPLAY RECORDING EXPECTED-OUTPUT
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_lib.sh"
 replay=$1
 recording=$2
 expected=$3

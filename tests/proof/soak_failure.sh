@@ -5,7 +5,7 @@ soak=$1
 replay=$2
 turn=$3
 
-source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

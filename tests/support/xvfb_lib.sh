@@ -3,7 +3,7 @@
 # before the folder goes; a script may add to on_cleanup to stop more first. A script may set
 # case_name and fail_note, which fail reports. The scripts run with set -euo pipefail.
 
-xvfb_lib_dir=$(dirname "${BASH_SOURCE[0]}")
+xvfb_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$xvfb_lib_dir/scratch_lib.sh"
 xvfb_pid=""
 game_pid=""
@@ -34,6 +34,25 @@ require_tools()
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed"
     done
+}
+
+# fresh_shots FOLDER -- the case's screenshots go to FOLDER/case_name, in shots, emptied first; a
+# failure names the folder.
+fresh_shots()
+{
+    shots="$1/$case_name"
+    fail_note="screenshots: $shots"
+    rm -rf "$shots"
+    mkdir -p "$shots"
+}
+
+# use_screen_reader -- screen runs e2e_screen.py on python, Debian's own Python, which has PIL.
+use_screen_reader()
+{
+    python=/usr/bin/python3
+    screen="$python $xvfb_lib_dir/e2e_screen.py"
+    require_tools "$python"
+    "$python" -c "import PIL" 2>/dev/null || fail "$python has no PIL (Debian package python3-pil)"
 }
 
 # start_xvfb [WIDTHxHEIGHT [OPTION...]] -- starts an Xvfb of its own, 1024x768 unless given, with
@@ -91,6 +110,20 @@ wait_for_window()
 {
     window=$(timeout "$2" xdotool search --sync --name "^$1\$" | head -n 1) || true
     [ -n "$window" ] || fail "no window named \"$1\" appeared within $2 s"
+}
+
+# wait_for_box SECONDS -- sets box to the game's message box, titled Kestrow, once one shows; box
+# stays empty if none did within that many seconds, or if the game ended first. xdotool cannot
+# match the box's name, which SDL sets only as UTF-8 text.
+wait_for_box()
+{
+    box=""
+    for _ in $(seq $(($1 * 10))); do
+        box=$(xwininfo -root -children | awk '$2 == "\"Kestrow\":" { print $1 }')
+        [ -n "$box" ] && return
+        kill -0 "$game_pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
 }
 
 # shot_matches_picture SHOT PICTURE [TOLERANCE] -- whether at most TOLERANCE pixels (16 unless

@@ -15,7 +15,10 @@ import traceback
 
 from PIL import Image
 
-from browser import BrowserError, Chromium, Page, Server
+# The browser driver is shared with the benchmarks; leave no compiled copy of it there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from browser import BrowserError, Chromium, Page, Server  # noqa: E402
 
 CELL = 32
 START = (5, 5)  # the player's first cell
