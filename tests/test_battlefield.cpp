@@ -92,17 +92,16 @@ class LevelBuilding : public Battlefield {
 protected:
     int terrain[GRIDY][GRIDX];  // the terrain as randomGenerate drew it
 
-    // Builds a level within one second of the clock, so both seedings used `seed`.
+    // Builds a level with the clock stopped at a second of the level's own, so that both
+    // seedings use it; returns that second.
     time_t build(int level)
     {
-        for (;;) {
-            time_t seed = time(nullptr);
-            randomGenerate(ground);
-            std::memcpy(terrain, ground, sizeof terrain);
-            setLocations(locations, ground, level);
-            if (time(nullptr) == seed)
-                return seed;
-        }
+        const time_t seed = 1700000000 + 97 * level;
+        fake::clock = [seed] { return static_cast<long long>(seed); };
+        randomGenerate(ground);
+        std::memcpy(terrain, ground, sizeof terrain);
+        setLocations(locations, ground, level);
+        return seed;
     }
 };
 
