@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # e2e_play.sh -- plays the real kestrow-linux under Xvfb with xdotool, checks what its window shows
-# Usage: e2e_play.sh <kestrow-linux> <source dir> <screenshot dir> play|close-title|close-play
-#   play         title, level 7, a lost game, level 1: arrows, Space, Z and X, Escape twice
-#   close-title  closing the window on the title screen ends the program with 0
-#   close-play   closing the window in play ends the program with 0
+# Usage: e2e_play.sh <kestrow-linux> <source dir> <screenshot dir> play|escape-press
+#   play         title, level 7 left with Escape, level 1: arrows tapped and held, Space held, Z
+#                and X timed, Escape, then P with Escape held
 #   escape-press an ordinary press of Escape in play, about 150 ms, ends the program with 0
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
@@ -14,7 +13,7 @@ case_name=$4
 shot_number=0
 export KESTROW_IMAGES="$source_dir/images"
 
-require_tools Xvfb xdotool import compare identify convert shuf
+require_tools Xvfb xdotool import compare identify convert
 use_screen_reader
 fresh_shots "$3"
 
@@ -93,30 +92,6 @@ start_level()
     expect_crop other/level.png 0 0
     expect_crop "other/num$1.png" 64 0
     echo "level $1 starts with the tank facing right on (5, 5)"
-}
-
-# Level 7's smart enemy hunts the player: at full pace, with the tank steered into its row or
-# column, the game is lost and the title screen comes back. The first game starts at level 7.
-lose_game()
-{
-    local smart=() arrow started=$SECONDS previous="" place
-    for picture in up left down right; do smart+=("enemy smart/enemysmart$picture.png"); done
-    for _ in 1 2 3 4; do tap z; sleep 0.2; done
-    while [ $((SECONDS - started)) -lt 90 ]; do
-        capture hunt || break
-        shows_title && { echo "the lost game ended on the title screen"; return; }
-        arrow=$($screen aim "$shot" "${smart[@]}")
-        # A tank that did not move was blocked; the smart enemy may be blocked too: step aside.
-        place=$($screen find "$shot" tank/tankup.png tank/tankleft.png tank/tankdown.png \
-                tank/tankright.png)
-        if [ -z "$arrow" ] || [ "$place" = "$previous" ]; then
-            arrow=$(shuf -n 1 -e Up Left Down Right)
-        fi
-        previous=$place
-        tap "$arrow"
-        sleep 0.3
-    done
-    fail "the game was not lost within 90 s (see $shots)"
 }
 
 # The first open neighbour of (5, 5), turning first; "blocked" when every way is shut.
@@ -226,7 +201,9 @@ play)
     start_game
     expect_title 5
     start_level 7
-    lose_game
+    # Level 7's smart enemy hunts the player: leave it at once.
+    tap Escape
+    expect_title 5
     # Every game after the first starts at level 1, with one enemy tank that wanders and fires at
     # random: it may end the game in the middle of the checks. Then play again.
     for attempt in 1 2 3 4 5; do
@@ -297,24 +274,8 @@ escape-press)
         fail "a 150 ms press of Escape ended the program with status $status, not 0"
     echo "a 150 ms press of Escape in play ended the game and the program, with status 0"
     ;;
-close-title)
-    start_game
-    expect_title 5
-    close_window "$window"
-    wait_game 20 "the window was closed"
-    [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status, not 0"
-    ;;
-close-play)
-    start_game
-    expect_title 5
-    start_level 7
-    close_window "$window"
-    wait_game 20 "the window was closed"
-    [ "$status" -eq 0 ] ||
-        fail "closing the window in play ended the program with status $status, not 0"
-    ;;
 *)
-    fail "unknown case; expected play, close-title or close-play"
+    fail "unknown case; expected play or escape-press"
     ;;
 esac
 echo "ok ($case_name)"

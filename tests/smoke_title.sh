@@ -2,7 +2,8 @@
 # smoke_title.sh -- the real kestrow-linux under Xvfb: title and Q, a missing picture, closing,
 # the manual's viewer, and no display at all
 # Usage: smoke_title.sh <kestrow-linux> <source dir> title|missing-picture|no-box-fonts|
-#                       close-window|manual-viewer|no-viewer|no-display|dead-display
+#                       close-window|close-in-play|manual-viewer|no-viewer|no-display|
+#                       dead-display
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
@@ -22,6 +23,20 @@ expect_title()
 {
     mkdir -p "$shots"
     expect_window_picture "$window" "$source_dir/images/other/splash.png" "$shots/$case_name.png" 5
+}
+
+# expect_play_shown SECONDS -- captures until the window shows something other than the title.
+expect_play_shown()
+{
+    local shot="$shots/$case_name-play.png"
+    for _ in $(seq $(($1 * 10))); do
+        if ! window_matches_picture "$window" "$source_dir/images/other/splash.png" "$shot" &&
+            [[ "$differing" =~ ^[0-9]+$ ]]; then
+            return
+        fi
+        sleep 0.1
+    done
+    fail "the window still shows the title $1 s after P (compare: $differing; see $shot)"
 }
 
 # expect_desktop_identity -- the window carries the menu entry's class and the game's own icon.
@@ -205,17 +220,21 @@ no-viewer)
     ! grep -vxF "$line" "$scratch/out.txt" | grep -q . ||
         fail "other lines than the manual's: $(grep -vxF "$line" "$scratch/out.txt")"
     ;;
-close-window)
+close-window|close-in-play)
     run_game "$source_dir" "$game"
     find_window
     expect_title
+    if [ "$case_name" = close-in-play ]; then
+        xdotool key --window "$window" p 2>/dev/null || true
+        expect_play_shown 10
+    fi
     close_window "$window"
     wait_game 20
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 *)
     fail "unknown case; expected title, missing-picture, no-box-fonts, close-window," \
-        "manual-viewer, no-viewer, no-display or dead-display"
+        "close-in-play, manual-viewer, no-viewer, no-display or dead-display"
     ;;
 esac
 echo "ok ($case_name)"

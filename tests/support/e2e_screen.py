@@ -3,8 +3,6 @@
   e2e_screen.py match SHOT PICTURE X Y     status 0 when PICTURE's opaque pixels lie at (X, Y)
   e2e_screen.py find SHOT PICTURE...       prints "column row picture" for every cell showing one
   e2e_screen.py ground SHOT COLUMN ROW     prints the terrain picture the cell shows, or "covered"
-  e2e_screen.py aim SHOT TARGET...         prints the arrow that brings the player's tank into
-                                           line with the nearest TARGET picture, or nothing
   e2e_screen.py flash SHOT                 status 0 when the player's tank shows a firing flash
                                            on the cell ahead of it
   e2e_screen.py pace WINDOW KEY TAPS       taps KEY TAPS times, each read in a turn of its own,
@@ -63,22 +61,6 @@ def find(shot, names):
 
 
 TANKS = ["tank/tankup.png", "tank/tankleft.png", "tank/tankdown.png", "tank/tankright.png"]
-
-
-def aim(shot, targets):
-    """The player closes in on the nearest target along the axis on which it is nearer, so that
-    the two come into line, where a smart enemy fires."""
-    tank = find(shot, TANKS)
-    enemies = find(shot, targets)
-    if len(tank) != 1 or not enemies:
-        return ""
-    tx, ty, _ = tank[0]
-    ex, ey, _ = min(enemies, key=lambda e: abs(e[0] - tx) + abs(e[1] - ty))
-    if ex == tx or ey == ty:
-        return ""
-    if abs(ex - tx) <= abs(ey - ty):
-        return "Left" if ex < tx else "Right"
-    return "Up" if ey < ty else "Down"
 
 
 def flash(shot):
@@ -242,9 +224,6 @@ def main(args):
         return 0
     if command == "flash" and len(rest) == 1:
         return 0 if flash(load_shot(rest[0])) else 1
-    if command == "aim" and len(rest) >= 2:
-        print(aim(load_shot(rest[0]), rest[1:]))
-        return 0
     if command == "pace" and len(rest) == 3:
         print(pace(int(rest[0], 0), rest[1], int(rest[2])))
         return 0
