@@ -43,8 +43,8 @@ done
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "some files in the package are not owned by root"
 
-# Exactly these files: the program, its launcher, the replay checker, its data, menu entry,
-# metadata and icons.
+# Exactly these files: the program, its launcher, the replay checker, its data (pictures, sounds
+# and manual), menu entry, metadata and icons.
 dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack the package"
 data=usr/share/games/kestrow
 {
@@ -55,13 +55,14 @@ data=usr/share/games/kestrow
     for size in 32 64 128; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
     done
-    (cd "$source_dir" && find images -type f -printf "$data/%p\n")
+    (cd "$source_dir" && find images sounds -type f -printf "$data/%p\n")
 } | sort >"$scratch/expected.txt"
 (cd "$root" && find . -type f -printf '%P\n' -o -type l -printf '%P\n') | sort >"$scratch/found.txt"
 diff "$scratch/expected.txt" "$scratch/found.txt" >&2 ||
     fail "the package's files differ from the list above (< expected, > found)"
-(cd "$source_dir" && find images -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
-    grep . >&2 && fail "these pictures differ from the source tree's"
+(cd "$source_dir" &&
+    find images sounds -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
+    grep . >&2 && fail "these pictures or sounds differ from the source tree's"
 cmp -s "$source_dir/man.html" "$root/$data/man.html" || fail "man.html differs from the source's"
 [ -x "$root/usr/games/kestrow" ] && [ -x "$root/usr/games/kestrow-linux" ] ||
     fail "the launcher or the program is not executable"
