@@ -29,6 +29,8 @@ unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
 [ -f "$scratch/game/Kestrow.exe" ] && [ -f "$scratch/game/man.html" ] &&
     [ -f "$scratch/game/images/other/splash.png" ] ||
     fail "the zip lacks Kestrow.exe, man.html or images/"
+diff -r "$source_dir/sounds" "$scratch/game/sounds" >&2 ||
+    fail "the zip's sounds/ differs from the source tree's"
 
 # start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a fresh Wine prefix; the prefix's set-up
 # would otherwise eat into the game's time limits.
