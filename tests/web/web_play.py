@@ -36,6 +36,17 @@ OPEN_GROUND = ["ground0", "ground1", "ground3", "ground4"]  # ground2 is the obs
 ARROWS = {"left": ("ArrowLeft", -1, 0), "up": ("ArrowUp", 0, -1),
           "down": ("ArrowDown", 0, 1), "right": ("ArrowRight", 1, 0)}
 
+# A file of the program's own file system, in base64, or null when it has none by that name.
+PACKED_FILE = """(() => {
+    try {
+        let text = "";
+        for (const byte of FS.readFile(%r)) text += String.fromCharCode(byte);
+        return btoa(text);
+    } catch (error) {
+        return null;
+    }
+})()"""
+
 # Page helpers on top of the frame recorder: whether a picture shows at a pixel position, on the
 # canvas now or on one of the frames kept since the last clear.
 PAGE_HELPERS = """
@@ -146,7 +157,7 @@ class Run:
     # The cases, in the order they run. Each raises Failure with what it saw.
 
     def case_title(self):
-        """The title screen's pixels are splash.png's; the tab is titled with the caption."""
+        """The title screen's pixels are splash.png's, the tab has the caption, sounds are in."""
         self.open()
         self.title_shown()
         expected = self.pictures["splash"].tobytes()
@@ -158,6 +169,15 @@ class Run:
         focus = self.page.evaluate("document.activeElement.id")
         if focus != "canvas":
             raise Failure("the keys go to %r, not the canvas" % focus)
+        # The sounds are packed with the pictures, each as the source tree holds it.
+        for name in sorted(os.listdir(os.path.join(self.source, "sounds"))):
+            packed = self.page.evaluate(PACKED_FILE % ("sounds/" + name))
+            found = None if packed is None else base64.b64decode(packed)
+            with open(os.path.join(self.source, "sounds", name), "rb") as sound:
+                expected = sound.read()
+            if found != expected:
+                raise Failure("the page's sounds/%s is %s" % (name, "missing" if found is None else
+                              "%d bytes, not the source's %d" % (len(found), len(expected))))
 
     def case_manual(self):
         """C on the title screen opens man.html in a new tab; the game waits on."""
@@ -264,10 +284,12 @@ class Run:
         broken = os.path.join(self.scratch, "broken")
         shutil.copytree(os.path.join(self.scratch, "game"), broken)
         images = os.path.join(self.scratch, "images")
-        shutil.copytree(os.path.join(self.source, "images"), os.path.join(images, "images"))
+        for folder in ("images", "sounds"):
+            shutil.copytree(os.path.join(self.source, folder), os.path.join(images, folder))
         os.remove(os.path.join(images, MISSING))
         subprocess.run([sys.executable, FILE_PACKAGER, os.path.join(broken, "images.data"),
-                        "--preload", "images", "--js-output=" + os.path.join(broken, "images.js")],
+                        "--preload", "images", "sounds",
+                        "--js-output=" + os.path.join(broken, "images.js")],
                        cwd=images, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         self.open("broken")
