@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
-# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture|resize
-#        wine_smoke.sh <Kestrow.zip> <source dir> golden GAME...   (games of tests/golden, by name)
+# Usage: wine_smoke.sh <Kestrow-VERSION.zip> <source dir>
+#            imports|stripped|title|missing-picture|resize
+#        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
+#            (games of tests/golden, by name)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 

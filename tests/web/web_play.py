@@ -1,7 +1,8 @@
 # web_play.py -- the browser build played in headless Chromium: title, keys, manual, end, errors
-"""Usage: web_play.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER
+"""Usage: web_play.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER VERSION
 
-Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and plays it in headless Chromium.
+Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and plays it in headless Chromium;
+the page must name VERSION.
 Every case prints one line; the last line is the summary "N passed, N failed". A failed case
 leaves a screenshot in SHOTS_FOLDER and says what the page showed."""
 import base64
@@ -75,8 +76,9 @@ class Failure(Exception):
 
 
 class Run:
-    def __init__(self, site, source, shots):
+    def __init__(self, site, source, shots, version):
         self.source = source
+        self.version = version
         self.shots = shots
         self.scratch = tempfile.mkdtemp(prefix="kestrow-web-")
         shutil.copytree(site, os.path.join(self.scratch, "game"))
@@ -260,11 +262,15 @@ class Run:
             self.page.key("Escape", False)
 
     def case_quit(self):
-        """Q on the title screen ends the program; Play again starts it anew."""
+        """Q on the title screen ends the program, the page naming the version; Play again starts
+        it anew."""
         self.open()
         self.title_shown()
         self.page.tap("Q")
         self.ended("The game has ended.")
+        shown = self.page.evaluate("document.getElementById('version').textContent")
+        if shown != "Kestrow " + self.version:
+            raise Failure("the page names the version as %r, not %r" % (shown, self.version))
         self.page.evaluate("document.getElementById('again').click()")
         self.open_after_reload()
         self.title_shown()
@@ -359,14 +365,14 @@ class Run:
 
 
 def main():
-    site, source, shots = sys.argv[1:4]
+    site, source, shots, version = sys.argv[1:5]
     # Killed on a timeout, the browser, the server and the scratch folders still go.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_play: stopped by a signal"))
     os.makedirs(shots, exist_ok=True)
     run = None
     passed = failed = 0
     try:
-        run = Run(site, source, shots)
+        run = Run(site, source, shots, version)
         passed, failed = run.run()
     except Exception:  # the browser or the server could not start: say so, count it
         traceback.print_exc()
