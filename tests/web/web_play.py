@@ -262,15 +262,14 @@ class Run:
             self.page.key("Escape", False)
 
     def case_quit(self):
-        """Q on the title screen ends the program, the page naming the version; Play again starts
-        it anew."""
+        """Q on the title screen ends the program and the page names the version; Play again."""
         self.open()
         self.title_shown()
         self.page.tap("Q")
         self.ended("The game has ended.")
         shown = self.page.evaluate("document.getElementById('version').textContent")
         if shown != "Kestrow " + self.version:
-            raise Failure("the page names the version as %r, not %r" % (shown, self.version))
+            raise Failure("the page says %r, not %r" % (shown, "Kestrow " + self.version))
         self.page.evaluate("document.getElementById('again').click()")
         self.open_after_reload()
         self.title_shown()
