@@ -262,7 +262,7 @@ class Run:
             self.page.key("Escape", False)
 
     def case_quit(self):
-        """Q on the title screen ends the program and the page names the version; Play again."""
+        """Q ends the program, the page naming the version; Play again starts it anew."""
         self.open()
         self.title_shown()
         self.page.tap("Q")
