@@ -54,7 +54,8 @@ man6=usr/share/man/man6
         "$data/man.html" \
         usr/share/applications/io.kestrow.Kestrow.desktop \
         usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml \
-        "$doc/copyright" "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz"
+        "$doc/copyright" "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz" \
+        "$man6/kestrow-linux.6.gz"
     for size in 32 64 128; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
     done
@@ -107,6 +108,15 @@ texts = {f["License"] for f in fields[1:] if "Files" not in f and "License" in f
 named = {f["License"] for f in files}
 assert named <= texts, "no text for %s" % (named - texts)
 END
+[ "$(readlink "$root/$man6/kestrow-linux.6.gz")" = kestrow.6.gz ] ||
+    fail "kestrow-linux.6.gz is not a link to kestrow.6.gz, the page that names both"
+# lintian, where it is installed, finds nothing to say of the manual pages or the copyright file.
+# (It reads changelog.gz as a Debian changelog, which the players' list of changes is not.)
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 || true
+    grep -E 'manual-page|manpage|copyright' "$scratch/lintian.txt" >&2 &&
+        fail "lintian finds fault with the manual pages or the copyright file"
+fi
 # Each manual page renders without a single warning from groff and names this version.
 for page in kestrow kestrow-replay; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/$man6/$page.6.gz" \
