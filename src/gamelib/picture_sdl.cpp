@@ -276,6 +276,18 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     }
 }
 
+SDL_Surface *picturePixels(const CL_Surface *picture)
+{
+    return SDL_ConvertSurfaceFormat(picture->data->pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+}
+
+void freePicture(CL_Surface *picture)
+{
+    SDL_FreeSurface(picture->data->pixels);
+    delete picture->data;
+    delete picture;
+}
+
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
 {
     awaitWindow();

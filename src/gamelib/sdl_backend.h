@@ -17,6 +17,12 @@ void awaitWindow();
 // The window once it is open, and not still opening alongside; null before.
 SDL_Window *openedWindow();
 
+// A loaded picture's pixels in ARGB8888, as decoded (before any conversion for the window): a new
+// surface, the caller's to free. For the tests, as is freePicture: the game keeps its pictures
+// until it ends.
+SDL_Surface *picturePixels(const CL_Surface *picture);
+void freePicture(CL_Surface *picture);
+
 // The error console's message box (system_linux.cpp): the text with its lines broken at spaces
 // into lines of at most width characters. A quoted name is never broken; a word or name longer
 // than a line has a line of its own.
