@@ -33,7 +33,7 @@ deb="$build/kestrow_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libsdl2-image-2.0-0; do
+for library in libsdl2-2.0-0 libspng0; do
     [[ ", $depends" =~ ", $library " || ", $depends," =~ ", $library," ]] ||
         fail "the package does not depend on $library (Depends: $depends)"
 done

@@ -1,0 +1,127 @@
+// picture_png.cpp -- PNG files decoded with libspng, which checks them: sizes, lengths, checksums
+#include <spng.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "gamelib/sdl_backend.h"
+
+namespace {
+
+// Pictures larger than any window the game could open are corrupt files, not pictures.
+constexpr std::uint32_t MAX_PICTURE_SIDE = 8192;
+// No chunk of a picture of ours comes near this; a longer one is a damaged length.
+constexpr std::size_t MAX_CHUNK_BYTES = 16u << 20;
+// What the decoder may keep of the chunks besides the pixels (text, colour profiles).
+constexpr std::size_t MAX_KEPT_CHUNK_BYTES = 4u << 20;
+
+std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
+{
+    auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[i])); };
+    return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+}
+
+// libspng's error, in words a player can act on; the rarer ones keep the decoder's own words.
+CL_String plainReason(int error, const std::string &bytes)
+{
+    switch (error) {
+    case SPNG_ESIGNATURE: return "not a PNG picture";
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+    case SPNG_EOVERFLOW:
+        if (bytes.size() < 24)
+            return "the file is damaged: its header is cut short";
+        return "its header claims an absurd size of " +
+               pictureSize(bigEndian(bytes, 16), bigEndian(bytes, 20)) + " pixels";
+    case SPNG_EIHDR_SIZE:
+    case SPNG_ENOIHDR: return "the file is damaged: it does not start with a PNG header";
+    case SPNG_ECHUNK_CRC:
+        return "the file is damaged: the checksum of a chunk the picture needs does not match";
+    case SPNG_IO_EOF:
+    case SPNG_IO_ERROR:
+    case SPNG_EOF:
+    case SPNG_EIO: return "the file is cut short";
+    case SPNG_ECHUNK_LIMITS: return "the file is damaged: a chunk claims an absurd length";
+    case SPNG_ECHUNK_SIZE:
+    case SPNG_ECHUNK_TYPE:
+    case SPNG_ECHUNK_POS: return "the file is damaged: its chunks are out of order";
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+        return "the file is damaged: a chunk the picture cannot do without is of no known kind";
+    case SPNG_EIDAT_TOO_SHORT:
+        return "the file is damaged: its pixels stop before the picture ends";
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+    case SPNG_EFILTER: return "the file is damaged: its pixels cannot be unpacked";
+    case SPNG_EMEM: return "there is not enough memory to decode it";
+    default:
+        return std::string("the file is damaged: the PNG decoder says ") + spng_strerror(error);
+    }
+}
+
+}  // namespace
+
+CL_String pictureSize(std::uint32_t width, std::uint32_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+PngFile::PngFile(const std::string &bytes) : bytes(bytes), context(spng_ctx_new(0))
+{
+    if (context == nullptr)
+        throw CL_Error("there is not enough memory to decode it");
+    // A damaged checksum in a chunk the picture needs is an error; a damaged note beside it
+    // (text, a colour profile) is skipped, as browsers do.
+    spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_image_limits(context, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+    spng_set_chunk_limits(context, MAX_CHUNK_BYTES, MAX_KEPT_CHUNK_BYTES);
+    check(spng_set_png_buffer(context, bytes.data(), bytes.size()));
+    struct spng_ihdr header;
+    check(spng_get_ihdr(context, &header));
+    width = header.width;
+    height = header.height;
+}
+
+PngFile::~PngFile() { spng_ctx_free(context); }
+
+void PngFile::check(int error) const
+{
+    if (error != 0)
+        throw CL_Error(plainReason(error, bytes));
+}
+
+SDL_Surface *PngFile::pixels()
+{
+    SDL_Surface *argb = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (argb == nullptr)
+        throw CL_Error("there is not enough memory to decode it");
+    try {
+        // Rows of four bytes a pixel, with no gap between them in a surface of 32 bits a pixel.
+        std::size_t size = 0;
+        check(spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size));
+        if (size != static_cast<std::size_t>(argb->pitch) * height)
+            throw CL_Error("there is not enough memory to decode it");
+        check(spng_decode_image(context, argb->pixels, size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
+        // The rest of the file, up to its end, is checked as well.
+        check(spng_decode_chunks(context));
+    } catch (const CL_Error &) {
+        SDL_FreeSurface(argb);
+        throw;
+    }
+    // Red, green, blue and alpha bytes to ARGB8888 values, in place.
+    auto *pixel = static_cast<std::uint8_t *>(argb->pixels);
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i, pixel += 4) {
+        std::uint32_t value = std::uint32_t(pixel[3]) << 24 | std::uint32_t(pixel[0]) << 16 |
+                              std::uint32_t(pixel[1]) << 8 | pixel[2];
+        std::memcpy(pixel, &value, sizeof value);
+    }
+    return argb;
+}
+
+// libspng needs no start; the step keeps its place in the start-up order.
+void CL_SetupPNG::init(bool) {}
+
+void CL_SetupPNG::deinit() {}
