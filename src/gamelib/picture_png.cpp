@@ -11,10 +11,11 @@ namespace {
 
 // Pictures larger than any window the game could open are corrupt files, not pictures.
 constexpr std::uint32_t MAX_PICTURE_SIDE = 8192;
-// No chunk of a picture of ours comes near this; a longer one is a damaged length.
-constexpr std::size_t MAX_CHUNK_BYTES = 16u << 20;
-// What the decoder may keep of the chunks besides the pixels (text, colour profiles).
-constexpr std::size_t MAX_KEPT_CHUNK_BYTES = 4u << 20;
+// The notes beside the pixels (text, colour profiles) of a picture of the game's size never come
+// near these: the longest chunk (the pixels' own are read as they come, and not held to it), and
+// all the decoder keeps of them together.
+constexpr std::size_t MAX_CHUNK_BYTES = 256u << 10;
+constexpr std::size_t MAX_KEPT_CHUNK_BYTES = 256u << 10;
 
 std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
 {
@@ -42,9 +43,13 @@ CL_String plainReason(int error, const std::string &bytes)
         return "the file is damaged: the checksum of a chunk the picture needs does not match";
     case SPNG_IO_EOF:
     case SPNG_IO_ERROR:
+        // Shorter than a signature and a header: nothing says it was ever a picture.
+        if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0)
+            return "not a PNG picture";
+        return "the file is cut short";
     case SPNG_EOF:
     case SPNG_EIO: return "the file is cut short";
-    case SPNG_ECHUNK_LIMITS: return "the file is damaged: a chunk claims an absurd length";
+    case SPNG_ECHUNK_LIMITS: return "the file holds notes far longer than any picture needs";
     case SPNG_ECHUNK_SIZE:
     case SPNG_ECHUNK_TYPE:
     case SPNG_ECHUNK_POS: return "the file is damaged: its chunks are out of order";

@@ -1,12 +1,15 @@
-// test_pictures.cpp -- the game's own pictures through the real loader, on SDL's dummy video
-// driver: each decodes to the pixels it always has
-// With --write-digests FILE it writes those pixels' digests instead, one picture a line.
+// test_pictures.cpp -- pictures through the real loader, on SDL's dummy video driver: the game's
+// own decode to the pixels they always have; the table of broken and odd pictures
+// With --write-digests FILE it writes the game's pictures' digests instead, one picture a line.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -53,18 +56,19 @@ std::string pixelDigest(const SDL_Surface *argb)
     return hex;
 }
 
-// The digest of the picture the loader makes of path, or the loader's error.
-std::string loadedDigest(const std::string &path)
+// The first line the game prints when the picture at path is one of its own: its error line, or
+// "loads", a tab and the digest of the pixels the loader makes of it (as make_cases.py writes).
+std::string gameSays(const std::string &path)
 {
     try {
         CL_Surface *picture = CL_PNGProvider::create(path, nullptr, true, false);
         SDL_Surface *argb = picturePixels(picture);
-        std::string digest = argb != nullptr ? pixelDigest(argb) : SDL_GetError();
+        std::string said = argb != nullptr ? "loads\t" + pixelDigest(argb) : SDL_GetError();
         SDL_FreeSurface(argb);
         freePicture(picture);
-        return digest;
+        return said;
     } catch (const CL_Error &error) {
-        return error.message;
+        return "Exception caught: " + error.message;
     }
 }
 
@@ -89,8 +93,53 @@ TEST(GamePictures, EachDecodesToThePixelsItHasAlwaysDecodedTo)
     for (const std::string &path : pictures) {
         auto digest = stored.find(path);
         ASSERT_NE(digest, stored.end()) << path << " has no digest in " << DIGESTS;
-        EXPECT_EQ(loadedDigest(path), digest->second) << path;
+        EXPECT_EQ(gameSays(path), "loads\t" + digest->second) << path;
     }
+}
+
+// A folder of this test's own, removed with everything in it when the test ends.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string folder = testing::TempDir() + "kestrow-pictures-XXXXXX";
+        if (mkdtemp(&folder[0]) != nullptr)
+            path = folder;
+    }
+    ~Scratch()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+};
+
+// The picture every case of make_cases.py stands in for, as the game names it.
+const char *const TABLE_PICTURE = "images/tank/tankup.png";
+
+TEST(PictureTable, EachCaseGivesTheLineOrThePixelsTheTableExpects)
+{
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string cases = scratch.path + "/cases";
+    ASSERT_EQ(std::system(("python3 tests/pictures/make_cases.py '" + cases + "'").c_str()), 0);
+    const std::filesystem::path game = scratch.path + "/game";
+    std::filesystem::create_directories(game / TABLE_PICTURE);
+    std::filesystem::remove(game / TABLE_PICTURE);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::ifstream table(cases + "/cases.tsv");
+    std::string name, expected;
+    int rows = 0;
+    while (std::getline(table, name, '\t') && std::getline(table, expected)) {
+        ++rows;
+        std::filesystem::copy_file(cases + "/" + name + ".png", game / TABLE_PICTURE,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(game);
+        const std::string said = gameSays(TABLE_PICTURE);
+        std::filesystem::current_path(here);
+        EXPECT_EQ(said, expected) << "case " << name;
+    }
+    EXPECT_GT(rows, 0) << "make_cases.py wrote no case";
 }
 
 }  // namespace
@@ -105,7 +154,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-digests") == 0) {
         std::ofstream out(argv[2]);
         for (const std::string &path : gamePictures())
-            out << path << '\t' << loadedDigest(path) << '\n';
+            out << path << '\t' << gameSays(path).substr(std::strlen("loads\t")) << '\n';
     } else {
         status = RUN_ALL_TESTS();
     }
