@@ -225,6 +225,12 @@ TEST_F(SdlBackend, OnlyARegularFileThatCanBeReadIsOpened)
 
     expectRefused("images/nowhere/win.png", "there is no such file");
 
+    // Longer than any picture (a file with a hole, so nothing is written): refused from its size,
+    // before it is read.
+    std::string longest = write("longest.png", BLUE_SQUARE);
+    ASSERT_EQ(truncate(longest.c_str(), (64 << 20) + 1), 0);
+    expectRefused(longest, "the file is 67108865 bytes long, far longer than any picture");
+
     // Root reads any file, so the load runs in a child that gives up root for nobody.
     std::string locked = write("locked.png", BLUE_SQUARE);
     chmod(locked.c_str(), 0);

@@ -3,6 +3,8 @@
 // With --write-digests FILE it writes the game's pictures' digests instead, one picture a line.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,6 +143,135 @@ TEST(PictureTable, EachCaseGivesTheLineOrThePixelsTheTableExpects)
         EXPECT_EQ(said, expected) << "case " << name;
     }
     EXPECT_GT(rows, 0) << "make_cases.py wrote no case";
+}
+
+// The ways every picture of the game is broken, each in place of the picture, and the start of the
+// reason the loader must give. "wrong-size" puts another picture of the game in its place.
+struct Breaking {
+    const char *kind;
+    std::string reason;
+};
+const Breaking BREAKINGS[] = {
+    {"missing", "there is no such file"},
+    {"empty", "the file is empty"},
+    {"cut-off", "the file is cut short"},
+    {"not-png", "not a PNG picture"},
+    {"huge", "its header claims an absurd size of 100000 x 100000 pixels"},
+    {"long-chunk", "the file is cut short"},
+    {"cut-chunk", "the file is cut short"},
+    {"wrong-size", "it is "},
+    {"folder", "it is a folder, not a picture file"},
+    {"fifo", "it is not a regular file"},
+    {"unreadable", "permission denied"},
+};
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A tEXt chunk whose length claims one byte more than its data and checksum hold.
+const std::string LONG_TEXT_CHUNK("\x00\x00\x00\x10tEXtComment\x00Kestrow\x30\xed\x64\xbf", 27);
+// The signature, a header of 100000 x 100000 RGBA pixels with its right checksum, the end.
+const std::string
+    HUGE_PICTURE("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0"
+                 "\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                 57);
+
+// Puts picture (a path of the game's, under the folder game) broken that way, from the source's.
+void breakPicture(const std::string &kind, const std::string &picture,
+                  const std::filesystem::path &game)
+{
+    const std::string whole = fileBytes(picture);
+    const std::filesystem::path file = game / picture;
+    std::filesystem::remove_all(file);
+    if (kind == "empty")
+        writeFile(file, "");
+    else if (kind == "cut-off")
+        writeFile(file, whole.substr(0, whole.size() / 2));
+    else if (kind == "not-png")
+        writeFile(file, "Kestrow picture placeholder\n");
+    else if (kind == "huge")
+        writeFile(file, HUGE_PICTURE);
+    else if (kind == "long-chunk")
+        writeFile(file, whole.substr(0, 33) + LONG_TEXT_CHUNK);
+    else if (kind == "cut-chunk")
+        writeFile(file, whole.substr(0, 33) + LONG_TEXT_CHUNK.substr(0, 15));
+    else if (kind == "wrong-size")
+        // The level label is the only picture of 64 x 32.
+        writeFile(file, fileBytes(picture == "images/other/level.png" ? "images/ground/ground0.png"
+                                                                      : "images/other/level.png"));
+    else if (kind == "folder")
+        std::filesystem::create_directory(file);
+    else if (kind == "fifo")
+        mkfifo(file.c_str(), 0644);
+    else if (kind == "unreadable") {
+        writeFile(file, whole);
+        chmod(file.c_str(), 0);
+    }
+}
+
+// What the loader says of picture, read in the folder game; as nobody, who may not read an
+// unreadable file even where root could, for that kind.
+std::string loadedAs(const std::string &kind, const std::string &picture,
+                     const std::filesystem::path &game)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    std::string said;
+    if (kind != "unreadable" || geteuid() != 0) {
+        said = gameSays(picture);
+    } else {
+        int out[2];
+        if (pipe(out) == 0) {
+            pid_t child = fork();
+            if (child == 0) {
+                said = setuid(65534) == 0 ? gameSays(picture) : "setuid failed";
+                ssize_t written = write(out[1], said.data(), said.size());
+                _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+            }
+            close(out[1]);
+            said.clear();
+            char buffer[512];
+            for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, static_cast<size_t>(got));
+            close(out[0]);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    std::filesystem::current_path(here);
+    return said;
+}
+
+// Every picture the game loads, broken each way in turn in a copy of its folder: the loader must
+// refuse it with its name and the reason.
+TEST(BrokenPictures, EveryPictureOfTheGameBrokenEachWayIsRefusedByNameWithTheReason)
+{
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    // Nobody reads the unreadable cases here.
+    chmod(scratch.path.c_str(), 0755);
+    const std::filesystem::path game = scratch.path;
+    const std::vector<std::string> pictures = gamePictures();
+    ASSERT_FALSE(pictures.empty()) << "list_pictures listed no picture";
+    for (const std::string &picture : pictures) {
+        std::filesystem::create_directories((game / picture).parent_path());
+        for (const Breaking &breaking : BREAKINGS) {
+            breakPicture(breaking.kind, picture, game);
+            const std::string expected =
+                "Exception caught: Cannot load picture \"" + picture + "\": " + breaking.reason;
+            const std::string said = loadedAs(breaking.kind, picture, game);
+            EXPECT_EQ(said.compare(0, expected.size(), expected), 0)
+                << breaking.kind << " " << picture << ": " << said;
+        }
+        std::filesystem::remove_all(game / picture);
+    }
 }
 
 }  // namespace
