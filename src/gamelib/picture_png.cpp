@@ -2,7 +2,8 @@
 #include <spng.h>
 
 #include <cstdint>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "gamelib/sdl_backend.h"
@@ -82,9 +83,15 @@ PngFile::PngFile(const std::string &bytes) : bytes(bytes), context(spng_ctx_new(
     spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     spng_set_image_limits(context, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
     spng_set_chunk_limits(context, MAX_CHUNK_BYTES, MAX_KEPT_CHUNK_BYTES);
-    check(spng_set_png_buffer(context, bytes.data(), bytes.size()));
     struct spng_ihdr header;
-    check(spng_get_ihdr(context, &header));
+    int error = spng_set_png_buffer(context, bytes.data(), bytes.size());
+    if (error == 0)
+        error = spng_get_ihdr(context, &header);
+    if (error != 0) {
+        // No destructor runs for an object whose constructor raises.
+        spng_ctx_free(context);
+        check(error);
+    }
     width = header.width;
     height = header.height;
 }
@@ -99,29 +106,28 @@ void PngFile::check(int error) const
 
 SDL_Surface *PngFile::pixels()
 {
+    std::size_t size = 0;
+    check(spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size));
+    // Decoded apart from the surface, whose memory SDL clears as it makes it: a damaged file that
+    // claims a large picture is found out before that memory is touched.
+    std::unique_ptr<std::uint8_t[]> rgba(new (std::nothrow) std::uint8_t[size]);
+    if (rgba == nullptr)
+        throw CL_Error("there is not enough memory to decode it");
+    check(spng_decode_image(context, rgba.get(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
+    // The rest of the file, up to its end, is checked as well.
+    check(spng_decode_chunks(context));
     SDL_Surface *argb = SDL_CreateRGBSurfaceWithFormat(
         0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
     if (argb == nullptr)
         throw CL_Error("there is not enough memory to decode it");
-    try {
-        // Rows of four bytes a pixel, with no gap between them in a surface of 32 bits a pixel.
-        std::size_t size = 0;
-        check(spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size));
-        if (size != static_cast<std::size_t>(argb->pitch) * height)
-            throw CL_Error("there is not enough memory to decode it");
-        check(spng_decode_image(context, argb->pixels, size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
-        // The rest of the file, up to its end, is checked as well.
-        check(spng_decode_chunks(context));
-    } catch (const CL_Error &) {
-        SDL_FreeSurface(argb);
-        throw;
-    }
-    // Red, green, blue and alpha bytes to ARGB8888 values, in place.
-    auto *pixel = static_cast<std::uint8_t *>(argb->pixels);
-    for (std::size_t i = 0; i < std::size_t(width) * height; ++i, pixel += 4) {
-        std::uint32_t value = std::uint32_t(pixel[3]) << 24 | std::uint32_t(pixel[0]) << 16 |
-                              std::uint32_t(pixel[1]) << 8 | pixel[2];
-        std::memcpy(pixel, &value, sizeof value);
+    // Red, green, blue and alpha bytes to ARGB8888 values.
+    const std::uint8_t *in = rgba.get();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(argb->pixels) +
+                                                      std::size_t(y) * argb->pitch);
+        for (std::uint32_t x = 0; x < width; ++x, in += 4)
+            row[x] = std::uint32_t(in[3]) << 24 | std::uint32_t(in[0]) << 16 |
+                     std::uint32_t(in[1]) << 8 | in[2];
     }
     return argb;
 }
