@@ -31,8 +31,9 @@
 
 namespace {
 
-// Far more than any picture takes to decode here, sanitizers and a busy machine included.
-constexpr unsigned HANG_SECONDS = 2;
+// The largest picture the decoder's limits allow (8192 x 8192) takes up to two seconds here only to
+// have its memory made, under AddressSanitizer on a busy machine: five times that is a hang.
+constexpr unsigned HANG_SECONDS = 10;
 
 // What a sanitizer report or the hang's alarm prints: the mutant being loaded.
 char current[256] = "no mutant loaded yet\n";
@@ -127,7 +128,7 @@ void mutatePixels(std::string &png, const std::vector<Chunk> &chunks, std::mt199
         rawSize == 0)
         return;
     raw.resize(rawSize);
-    for (int n = 1 + static_cast<int>(dice() % 8); n > 0; --n) {
+    for (int n = 1 + static_cast<int>(dice() % 8); n > 0 && !raw.empty(); --n) {
         size_t at = dice() % raw.size();
         switch (dice() % 3) {
         case 0: raw[at] = static_cast<char>(dice() % 256); break;
