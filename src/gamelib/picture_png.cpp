@@ -2,8 +2,7 @@
 #include <spng.h>
 
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <cstring>
 #include <string>
 
 #include "gamelib/sdl_backend.h"
@@ -67,6 +66,21 @@ CL_String plainReason(int error, const std::string &bytes)
     }
 }
 
+// Red, green, blue and alpha bytes to ARGB8888 values, in place.
+void toArgb(SDL_Surface *surface)
+{
+    for (int y = 0; y < surface->h; ++y) {
+        auto *pixel =
+            static_cast<std::uint8_t *>(surface->pixels) + std::size_t(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x, pixel += 4) {
+            const std::uint32_t value = std::uint32_t(pixel[3]) << 24 |
+                                        std::uint32_t(pixel[0]) << 16 |
+                                        std::uint32_t(pixel[1]) << 8 | pixel[2];
+            std::memcpy(pixel, &value, sizeof value);
+        }
+    }
+}
+
 }  // namespace
 
 CL_String pictureSize(std::uint32_t width, std::uint32_t height)
@@ -94,6 +108,8 @@ PngFile::PngFile(const std::string &bytes) : bytes(bytes), context(spng_ctx_new(
     }
     width = header.width;
     height = header.height;
+    bitDepth = header.bit_depth;
+    colourType = header.color_type;
 }
 
 PngFile::~PngFile() { spng_ctx_free(context); }
@@ -106,30 +122,48 @@ void PngFile::check(int error) const
 
 SDL_Surface *PngFile::pixels()
 {
-    std::size_t size = 0;
-    check(spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size));
-    // Decoded apart from the surface, whose memory SDL clears as it makes it: a damaged file that
-    // claims a large picture is found out before that memory is touched.
-    std::unique_ptr<std::uint8_t[]> rgba(new (std::nothrow) std::uint8_t[size]);
-    if (rgba == nullptr)
+    // 8-bit RGBA, and 8-bit RGB with no see-through colour, are decoded as they are stored, which
+    // spares the decoder a conversion of every pixel; every other kind becomes RGBA8, its
+    // transparency applied.
+    struct spng_trns trns;
+    const int seeThrough = spng_get_trns(context, &trns);
+    if (seeThrough != 0 && seeThrough != SPNG_ECHUNKAVAIL)
+        check(seeThrough);
+    const bool rgb =
+        bitDepth == 8 && colourType == SPNG_COLOR_TYPE_TRUECOLOR && seeThrough == SPNG_ECHUNKAVAIL;
+    const bool stored = rgb || (bitDepth == 8 && colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+    // Begun before the surface is made: a file with no pixels to give is refused before SDL
+    // clears the memory of the picture it claims.
+    check(spng_decode_image(context, nullptr, 0, stored ? SPNG_FMT_PNG : SPNG_FMT_RGBA8,
+                            SPNG_DECODE_PROGRESSIVE | (stored ? 0 : SPNG_DECODE_TRNS)));
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(width), static_cast<int>(height), rgb ? 24 : 32,
+        rgb ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
         throw CL_Error("there is not enough memory to decode it");
-    check(spng_decode_image(context, rgba.get(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
-    // The rest of the file, up to its end, is checked as well.
-    check(spng_decode_chunks(context));
-    SDL_Surface *argb = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (argb == nullptr)
-        throw CL_Error("there is not enough memory to decode it");
-    // Red, green, blue and alpha bytes to ARGB8888 values.
-    const std::uint8_t *in = rgba.get();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(argb->pixels) +
-                                                      std::size_t(y) * argb->pitch);
-        for (std::uint32_t x = 0; x < width; ++x, in += 4)
-            row[x] = std::uint32_t(in[3]) << 24 | std::uint32_t(in[0]) << 16 |
-                     std::uint32_t(in[1]) << 8 | in[2];
+    auto *pixels = static_cast<std::uint8_t *>(surface->pixels);
+    const std::size_t rowBytes = std::size_t(width) * (rgb ? 3 : 4);
+    try {
+        // Row by row, each where it belongs (an interlaced picture's come in seven passes).
+        int error;
+        struct spng_row_info row;
+        do {
+            error = spng_get_row_info(context, &row);
+            if (error == 0)
+                error = spng_decode_row(context, pixels + std::size_t(row.row_num) * surface->pitch,
+                                        rowBytes);
+        } while (error == 0);
+        if (error != SPNG_EOI)
+            check(error);
+        // The rest of the file, up to its end, is checked as well.
+        check(spng_decode_chunks(context));
+    } catch (const CL_Error &) {
+        SDL_FreeSurface(surface);
+        throw;
     }
-    return argb;
+    if (!rgb)
+        toArgb(surface);
+    return surface;
 }
 
 // libspng needs no start; the step keeps its place in the start-up order.

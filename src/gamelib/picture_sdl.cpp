@@ -85,8 +85,8 @@ std::string readPictureFile(const CL_String &filename, const CL_String &name)
     return bytes;
 }
 
-// The picture's pixels in ARGB8888, once its header gives the size the game draws it at: a picture
-// of another size is named as such before the decoder allocates for its pixels.
+// The picture's pixels (PngFile::pixels), once its header gives the size the game draws it at: a
+// picture of another size is named as such before the decoder allocates for its pixels.
 SDL_Surface *decode(const std::string &bytes, const CL_String &filename, const CL_String &name)
 {
     try {
@@ -140,7 +140,8 @@ CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore
         throw CL_Error(name + "only pictures with their own transparency are supported");
     const std::string bytes = readPictureFile(filename, name);
     SDL_Surface *pixels = decode(bytes, filename, name);
-    bool opaque = fullyOpaque(pixels);
+    // A picture with no alpha channel comes in RGB24.
+    bool opaque = pixels->format->Amask == 0 || fullyOpaque(pixels);
     // Straight into the window's format while the window is there to say which it is; a window
     // still opening alongside leaves that to the first draw.
     SDL_Window *window = openedWindow();

@@ -29,14 +29,16 @@ public:
     ~PngFile();
     PngFile(const PngFile &) = delete;
     PngFile &operator=(const PngFile &) = delete;
-    // The pixels in ARGB8888, transparency applied, the rest of the file checked to its end: a
-    // new surface, the caller's to free.
+    // The pixels, transparency applied, the rest of the file checked to its end: a new surface,
+    // the caller's to free, in RGB24 for a picture stored as 8-bit RGB with no see-through
+    // colour, in ARGB8888 for every other.
     SDL_Surface *pixels();
 
     std::uint32_t width = 0, height = 0;
 
 private:
     void check(int error) const;
+    std::uint8_t bitDepth = 0, colourType = 0;
     const std::string &bytes;
     struct spng_ctx *context;
 };
