@@ -14,7 +14,7 @@ build="$work/release"
 root="$scratch/root"
 
 require_tools cmake cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli \
-    Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3
+    Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3 man gzip
 
 # The package is made from a release build of its own, never from the tests' build.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
@@ -33,7 +33,7 @@ deb="$build/kestrow_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libsdl2-image-2.0-0; do
+for library in libsdl2-2.0-0 libspng0; do
     [[ ", $depends" =~ ", $library " || ", $depends," =~ ", $library," ]] ||
         fail "the package does not depend on $library (Depends: $depends)"
 done
@@ -43,25 +43,30 @@ done
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "some files in the package are not owned by root"
 
-# Exactly these files: the program, its launcher, the replay checker, its data, menu entry,
-# metadata and icons.
+# Exactly these files: the program, its launcher, the replay checker, its data (pictures, sounds
+# and manual), menu entry, metadata, icons, documents and manual pages.
 dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack the package"
 data=usr/share/games/kestrow
+doc=usr/share/doc/kestrow
+man6=usr/share/man/man6
 {
     printf '%s\n' usr/games/kestrow usr/games/kestrow-linux usr/games/kestrow-replay \
         "$data/man.html" \
         usr/share/applications/io.kestrow.Kestrow.desktop \
-        usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml
+        usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml \
+        "$doc/copyright" "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz" \
+        "$man6/kestrow-linux.6.gz"
     for size in 32 64 128; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
     done
-    (cd "$source_dir" && find images -type f -printf "$data/%p\n")
+    (cd "$source_dir" && find images sounds -type f -printf "$data/%p\n")
 } | sort >"$scratch/expected.txt"
 (cd "$root" && find . -type f -printf '%P\n' -o -type l -printf '%P\n') | sort >"$scratch/found.txt"
 diff "$scratch/expected.txt" "$scratch/found.txt" >&2 ||
     fail "the package's files differ from the list above (< expected, > found)"
-(cd "$source_dir" && find images -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
-    grep . >&2 && fail "these pictures differ from the source tree's"
+(cd "$source_dir" &&
+    find images sounds -type f -exec cmp -s {} "$root/$data/{}" \; -o -type f -print) |
+    grep . >&2 && fail "these pictures or sounds differ from the source tree's"
 cmp -s "$source_dir/man.html" "$root/$data/man.html" || fail "man.html differs from the source's"
 [ -x "$root/usr/games/kestrow" ] && [ -x "$root/usr/games/kestrow-linux" ] ||
     fail "the launcher or the program is not executable"
@@ -76,6 +81,51 @@ desktop-file-validate "$root/usr/share/applications/io.kestrow.Kestrow.desktop" 
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml" \
     >"$scratch/appstream.txt" 2>&1 ||
     { cat "$scratch/appstream.txt" >&2; fail "the metainfo is not valid"; }
+
+# The software centres' newest release is this version.
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+    "$root/usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml" | head -1)
+[ "$release" = "$version" ] || fail "the metainfo's newest release is \"$release\", not $version"
+
+# The documents, compressed as Debian's tools do it: gzip -9n, no time stamp inside.
+for gz in "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz"; do
+    gzip -t "$root/$gz" || fail "$gz is not a whole gzip file"
+    [ "$(od -An -tu4 -j4 -N4 "$root/$gz" | tr -d ' ')" = 0 ] || fail "$gz keeps a time stamp"
+done
+gzip -dc "$root/$doc/changelog.gz" | cmp -s - "$source_dir/CHANGELOG.md" ||
+    fail "changelog.gz is not CHANGELOG.md"
+# The copyright file in Debian's machine-readable format: its header, and a stand-alone text for
+# every licence a Files paragraph names.
+python3 - "$root/$doc/copyright" <<'END' || fail "$doc/copyright is not in Debian's format"
+import re, sys
+paragraphs = [p for p in re.split(r"\n\s*\n", open(sys.argv[1]).read().strip())]
+fields = [dict(re.findall(r"^([A-Za-z-]+):[ \t]*(.*)$", p, re.M)) for p in paragraphs]
+assert fields[0].get("Format", "").startswith("https://www.debian.org/doc/packaging-manuals/"
+                                              "copyright-format/1.0"), "no Format line"
+files = [f for f in fields[1:] if "Files" in f]
+assert files and all(f.get("Copyright") and f.get("License") for f in files), "a Files paragraph"
+texts = {f["License"] for f in fields[1:] if "Files" not in f and "License" in f}
+named = {f["License"] for f in files}
+assert named <= texts, "no text for %s" % (named - texts)
+END
+[ "$(readlink "$root/$man6/kestrow-linux.6.gz")" = kestrow.6.gz ] ||
+    fail "kestrow-linux.6.gz is not a link to kestrow.6.gz, the page that names both"
+# lintian, where it is installed, finds nothing to say of the manual pages or the copyright file.
+# (It reads changelog.gz as a Debian changelog, which the players' list of changes is not.)
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 || true
+    grep -E 'manual-page|manpage|copyright' "$scratch/lintian.txt" >&2 &&
+        fail "lintian finds fault with the manual pages or the copyright file"
+fi
+# Each manual page renders without a single warning from groff and names this version.
+for page in kestrow kestrow-replay; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/$man6/$page.6.gz" \
+        >"$scratch/$page.txt" 2>"$scratch/$page-warnings.txt" || fail "man could not show $page.6"
+    [ ! -s "$scratch/$page-warnings.txt" ] ||
+        fail "$page.6 renders with warnings: $(cat "$scratch/$page-warnings.txt")"
+    grep -q "^NAME" "$scratch/$page.txt" && grep -qF "Kestrow $version" "$scratch/$page.txt" ||
+        fail "$page.6 has no NAME section or does not name Kestrow $version"
+done
 
 # The packaged checker plays a recorded game to the same end as the source tree's record of it.
 golden="$source_dir/tests/golden/four-levels"

@@ -69,9 +69,12 @@ options)
             grep -qw -- "$word" "$scratch/out.txt" || fail "$help does not mention $word"
         done
     done
-    expect 0 "Kestrow $version" "$game" --version
-    [ "$(cat "$scratch/out.txt")" = "Kestrow $version" ] ||
-        fail "--version printed \"$(cat "$scratch/out.txt")\", not \"Kestrow $version\""
+    # Each program prints the one version the build gives, and only that line.
+    for program in "Kestrow|$game" "kestrow-replay|$replay"; do
+        expect 0 "${program%%|*} $version" "${program#*|}" --version
+        [ "$(cat "$scratch/out.txt")" = "${program%%|*} $version" ] ||
+            fail "--version printed \"$(cat "$scratch/out.txt")\", not \"${program%%|*} $version\""
+    done
     # Each refused with status 2, a line saying why, and the usage line.
     while IFS='|' read -r text arguments; do
         eval "arguments=($arguments)"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
-# Usage: wine_smoke.sh <Kestrow.zip> <source dir> imports|stripped|title|missing-picture|resize
-#        wine_smoke.sh <Kestrow.zip> <source dir> golden GAME...   (games of tests/golden, by name)
+# (the title case also runs --version)
+# Usage: wine_smoke.sh <Kestrow-VERSION.zip> <source dir>
+#            imports|stripped|title|missing-picture|resize
+#        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
+#            (games of tests/golden, by name)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
@@ -29,6 +32,8 @@ unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
 [ -f "$scratch/game/Kestrow.exe" ] && [ -f "$scratch/game/man.html" ] &&
     [ -f "$scratch/game/images/other/splash.png" ] ||
     fail "the zip lacks Kestrow.exe, man.html or images/"
+diff -r "$source_dir/sounds" "$scratch/game/sounds" >&2 ||
+    fail "the zip's sounds/ differs from the source tree's"
 
 # start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a fresh Wine prefix; the prefix's set-up
 # would otherwise eat into the game's time limits.
@@ -96,6 +101,22 @@ title)
     xdotool key --window "$window" q 2>/dev/null || true
     wait_game 20
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    # --version prints the version the zip is named after, also in a console window titled
+    # Kestrow, which waits for a key.
+    version=$(basename "$zip" .zip)
+    version=${version#Kestrow-}
+    start_game "$scratch/game" --version
+    for _ in $(seq 300); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        console=$(xdotool search --name '^Kestrow$' 2>/dev/null | head -1) &&
+            xdotool key --window "$console" Return 2>/dev/null || true
+        sleep 0.1
+    done
+    wait_game 20 "--version"
+    # Windows ends the line with \r\n.
+    tr -d '\r' <"$scratch/out.txt" | grep -qx "Kestrow $version" ||
+        fail "--version printed \"$(head -c 200 "$scratch/out.txt")\", not \"Kestrow $version\""
+    [ "$status" -eq 0 ] || fail "--version ended with status $status, not 0"
     ;;
 missing-picture)
     rm "$scratch/game/images/other/win.png"

@@ -1,8 +1,6 @@
 // environment_posix.cpp -- the process's surroundings on Linux and in the browser
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "gamelib/sdl_platform.h"
@@ -38,28 +36,4 @@ bool sessionBusMissing()
     struct stat socket;
     return runtime == nullptr || stat((std::string(runtime) + "/bus").c_str(), &socket) != 0 ||
            !S_ISSOCK(socket.st_mode);
-}
-
-std::string standardErrorOf(const std::function<void()> &work)
-{
-    std::string said;
-    std::fflush(stderr);
-    std::FILE *capture = std::tmpfile();
-    int original = capture != nullptr ? dup(STDERR_FILENO) : -1;
-    if (original < 0) {
-        if (capture != nullptr)
-            std::fclose(capture);
-        return said;
-    }
-    dup2(fileno(capture), STDERR_FILENO);
-    work();
-    std::fflush(stderr);
-    dup2(original, STDERR_FILENO);
-    close(original);
-    std::rewind(capture);
-    char buffer[512];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
-        said.append(buffer, got);
-    std::fclose(capture);
-    return said;
 }

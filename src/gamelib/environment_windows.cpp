@@ -7,6 +7,3 @@ TemporaryVariable::TemporaryVariable(const char *, const char *) {}
 TemporaryVariable::~TemporaryVariable() = default;
 
 bool sessionBusMissing() { return false; }
-
-// The Windows build decodes with stb_image, whose reason SDL_image passes on: nothing to catch.
-std::string standardErrorOf(const std::function<void()> &) { return ""; }

@@ -2,7 +2,8 @@
 //
 // Every back-end reports to the journal what the game asks of it; the journal writes it down
 // (recording), or stands in for the clock and the keyboard (playback) and checks each turn
-// against the recording (playback.h follows one; recording.h has the file's format).
+// against the recording (playback.h follows one; recording.h has the file's format, and
+// docs/recording-format.md describes it).
 //
 // A turn is what lies between two pumps when the game presented at least its turn's frames in
 // between (CL_GameShape; the title screen presents one, the end of a game none). Its turn line

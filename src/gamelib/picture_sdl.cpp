@@ -1,5 +1,4 @@
 // picture_sdl.cpp -- pictures on SDL2: the file read and checked, decoded, converted and drawn
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,7 +9,6 @@
 
 #include "gamelib/journal.h"
 #include "gamelib/sdl_backend.h"
-#include "gamelib/sdl_platform.h"
 
 struct CL_SurfaceData {
     SDL_Surface *pixels;
@@ -20,8 +18,6 @@ struct CL_SurfaceData {
 
 namespace {
 
-// Pictures larger than any window the game could open are corrupt files, not pictures.
-constexpr std::uint32_t MAX_PICTURE_SIDE = 8192;
 // Far more than any picture of the game takes, yet little enough to read whole.
 constexpr long long MAX_FILE_BYTES = 64ll << 20;
 
@@ -58,75 +54,9 @@ CL_String openReason(int error)
     }
 }
 
-std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
-{
-    auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[i])); };
-    return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
-}
-
-std::string sizeText(std::uint32_t width, std::uint32_t height)
-{
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-// The signature, the header and the size, so that a wrong file is named as such before the
-// decoder allocates for its pixels.
-void checkHeader(const std::string &bytes, const CL_String &filename, const CL_String &name)
-{
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.empty())
-        throw CL_Error(name + "the file is empty");
-    if (bytes.size() < 33 || bytes.compare(0, 8, signature) != 0 ||
-        bytes.compare(12, 4, "IHDR") != 0)
-        throw CL_Error(name + "not a PNG picture");
-    std::uint32_t width = bigEndian(bytes, 16), height = bigEndian(bytes, 20);
-    if (width == 0 || height == 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE)
-        throw CL_Error(name + "its header claims an absurd size of " + sizeText(width, height) +
-                       " pixels");
-    std::uint32_t drawnWidth, drawnHeight;
-    if (drawnSize(filename, drawnWidth, drawnHeight) &&
-        (width != drawnWidth || height != drawnHeight))
-        throw CL_Error(name + "it is " + sizeText(width, height) +
-                       " pixels, but the game draws it at " + sizeText(drawnWidth, drawnHeight));
-}
-
-bool isChunkType(const std::string &type)
-{
-    for (char c : type)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    return true;
-}
-
-// Walks the chunks up to IEND: a chunk that claims more than the file holds sends the decoder
-// reading past the end, where it never stops.
-void checkChunks(const std::string &bytes, const CL_String &name)
-{
-    std::size_t at = 8;
-    std::string type = "IHDR";
-    while (type != "IEND") {
-        std::size_t left = bytes.size() - at;
-        if (left == 0)
-            throw CL_Error(name + "the file is cut short after its " + type +
-                           " chunk: it does not end with IEND");
-        if (left < 12)
-            throw CL_Error(name + "the file is cut short inside a chunk's header, " +
-                           std::to_string(at) + " bytes in");
-        type = bytes.substr(at + 4, 4);
-        if (!isChunkType(type))
-            throw CL_Error(name + "the file is damaged: no chunk starts " + std::to_string(at) +
-                           " bytes in");
-        std::uint32_t length = bigEndian(bytes, at);
-        if (length > left - 12)
-            throw CL_Error(name + "the file is cut short inside its " + type +
-                           " chunk, which claims " + std::to_string(length) + " bytes");
-        at += 12 + length;
-    }
-}
-
-// The file's bytes, once they are known to be a whole PNG file whose header gives the size the
-// game draws that picture at. Otherwise raises CL_Error with name and a reason a player can act
-// on. Nothing but a regular file is opened, so a pipe or device in a picture's place never blocks.
+// The file's bytes. Otherwise raises CL_Error with name and a reason a player can act on. Nothing
+// but a regular file is opened, so a pipe or device in a picture's place never blocks, and nothing
+// longer than any picture is read.
 std::string readPictureFile(const CL_String &filename, const CL_String &name)
 {
     struct stat info;
@@ -150,46 +80,27 @@ std::string readPictureFile(const CL_String &filename, const CL_String &name)
     std::fclose(file);
     if (error != 0)
         throw CL_Error(name + "the file cannot be read: " + std::strerror(error));
-    checkHeader(bytes, filename, name);
-    checkChunks(bytes, name);
+    if (bytes.empty())
+        throw CL_Error(name + "the file is empty");
     return bytes;
 }
 
-// Decodes again a picture that failed, with standard error caught, for libpng's own reason; the
-// first attempt has already written that reason to standard error, so it is not echoed again.
-void decodeAgain(const std::string &bytes)
+// The picture's pixels (PngFile::pixels), once its header gives the size the game draws it at: a
+// picture of another size is named as such before the decoder allocates for its pixels.
+SDL_Surface *decode(const std::string &bytes, const CL_String &filename, const CL_String &name)
 {
-    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_FreeSurface(IMG_LoadPNG_RW(png));
-    SDL_RWclose(png);
-}
-
-// SDL_image reports every failure of libpng as "Error reading the PNG file.", while libpng writes
-// its own reason to standard error: the reason given is libpng's where there is one. (The Windows
-// build decodes with stb_image, whose reason SDL_image passes on.) Only a picture that fails pays
-// for catching it.
-SDL_Surface *decode(const std::string &bytes, CL_String &reason)
-{
-    SDL_RWops *png = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface *decoded = IMG_LoadPNG_RW(png);
-    SDL_RWclose(png);
-    if (decoded != nullptr)
-        return decoded;
-    reason = IMG_GetError();
-    const std::string said = standardErrorOf([&bytes] { decodeAgain(bytes); });
-    const std::string mark = "libpng error: ";
-    size_t at = said.rfind(mark);
-    if (at != std::string::npos)
-        reason = "the PNG decoder says: " +
-                 said.substr(at + mark.size(), said.find_first_of("\r\n", at) - at - mark.size());
-    return nullptr;
-}
-
-// A picture that cannot hold a transparent pixel: no alpha channel, palette or colour key.
-bool opaqueFormat(SDL_Surface *pixels)
-{
-    return pixels->format->Amask == 0 && pixels->format->palette == nullptr &&
-           !SDL_HasColorKey(pixels);
+    try {
+        PngFile png(bytes);
+        std::uint32_t drawnWidth, drawnHeight;
+        if (drawnSize(filename, drawnWidth, drawnHeight) &&
+            (png.width != drawnWidth || png.height != drawnHeight))
+            throw CL_Error("it is " + pictureSize(png.width, png.height) +
+                           " pixels, but the game draws it at " +
+                           pictureSize(drawnWidth, drawnHeight));
+        return png.pixels();
+    } catch (const CL_Error &error) {
+        throw CL_Error(name + error.message);
+    }
 }
 
 // A picture that covers the whole frame (the title) is drawn once each time it is shown: the
@@ -228,20 +139,9 @@ CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore
     if (!transparent || ignore_alphachannel)
         throw CL_Error(name + "only pictures with their own transparency are supported");
     const std::string bytes = readPictureFile(filename, name);
-    CL_String reason;
-    SDL_Surface *decoded = decode(bytes, reason);
-    if (decoded == nullptr)
-        throw CL_Error(name + reason);
-    SDL_Surface *pixels = decoded;
-    bool opaque = opaqueFormat(decoded);
-    if (!opaque) {
-        // A palette picture's transparent entry becomes alpha here.
-        pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(decoded);
-        if (pixels == nullptr)
-            throw CL_Error(name + SDL_GetError());
-        opaque = fullyOpaque(pixels);
-    }
+    SDL_Surface *pixels = decode(bytes, filename, name);
+    // A picture with no alpha channel comes in RGB24.
+    bool opaque = pixels->format->Amask == 0 || fullyOpaque(pixels);
     // Straight into the window's format while the window is there to say which it is; a window
     // still opening alongside leaves that to the first draw.
     SDL_Window *window = openedWindow();
@@ -274,6 +174,18 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
         awaitWindow();
         throw;
     }
+}
+
+SDL_Surface *picturePixels(const CL_Surface *picture)
+{
+    return SDL_ConvertSurfaceFormat(picture->data->pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+}
+
+void freePicture(CL_Surface *picture)
+{
+    SDL_FreeSurface(picture->data->pixels);
+    delete picture->data;
+    delete picture;
 }
 
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)

@@ -19,6 +19,7 @@
 // line has at most 200 characters. A file whose last line has no end was cut short while it was
 // written (a full disk): it is read without that line. LEVEL and PACE lie within the game's own
 // bounds, which the reader is given. DIGEST is 16 hex digits (journal.h says what it sums).
+// docs/recording-format.md describes the format for a reader of the files, with an example.
 #pragma once
 
 #include <bitset>

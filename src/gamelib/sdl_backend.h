@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <cstdint>
+#include <string>
 
 #include "gamelib/gamelib.h"
 
@@ -16,6 +18,38 @@ bool displayFailed();
 void awaitWindow();
 // The window once it is open, and not still opening alongside; null before.
 SDL_Window *openedWindow();
+
+// A PNG file decoded by libspng (picture_png.cpp). Each step raises CL_Error with the reason in
+// plain words, without the file's name.
+class PngFile {
+public:
+    // Reads the signature and the header: the picture's size is known from here. bytes must
+    // outlive the object.
+    explicit PngFile(const std::string &bytes);
+    ~PngFile();
+    PngFile(const PngFile &) = delete;
+    PngFile &operator=(const PngFile &) = delete;
+    // The pixels, transparency applied, the rest of the file checked to its end: a new surface,
+    // the caller's to free, in RGB24 for a picture stored as 8-bit RGB with no see-through
+    // colour, in ARGB8888 for every other.
+    SDL_Surface *pixels();
+
+    std::uint32_t width = 0, height = 0;
+
+private:
+    void check(int error) const;
+    std::uint8_t bitDepth = 0, colourType = 0;
+    const std::string &bytes;
+    struct spng_ctx *context;
+};
+// A picture's size as the error lines give it: "width x height".
+CL_String pictureSize(std::uint32_t width, std::uint32_t height);
+
+// A loaded picture's pixels in ARGB8888, as decoded (before any conversion for the window): a new
+// surface, the caller's to free. For the tests, as is freePicture: the game keeps its pictures
+// until it ends.
+SDL_Surface *picturePixels(const CL_Surface *picture);
+void freePicture(CL_Surface *picture);
 
 // The error console's message box (system_linux.cpp): the text with its lines broken at spaces
 // into lines of at most width characters. A quoted name is never broken; a word or name longer

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <string>
 
 #include "gamelib/gamelib.h"
@@ -39,9 +38,6 @@ private:
 };
 // Whether D-Bus would find no session bus to join.
 bool sessionBusMissing();
-// What work writes to standard error, caught; empty where it cannot be caught, and work is then
-// not done.
-std::string standardErrorOf(const std::function<void()> &work);
 
 // The window system's wait (present_x11.cpp, present_none.cpp): until it has something for the
 // game, or timeout milliseconds; false when nothing came.

@@ -1,5 +1,4 @@
 // video_sdl.cpp -- SDL's start, the window opening alongside the pictures, and the flip
-#include <SDL_image.h>
 
 #include <atomic>
 #include <memory>
@@ -26,11 +25,13 @@ void setWindowIcon()
     static const unsigned char icon[] = {
 #include "window_icon.inc"
     };
-    SDL_Surface *picture = IMG_Load_RW(SDL_RWFromConstMem(icon, sizeof icon), 1);
-    if (picture == nullptr)
-        return;
-    SDL_SetWindowIcon(window, picture);
-    SDL_FreeSurface(picture);
+    try {
+        const std::string bytes(reinterpret_cast<const char *>(icon), sizeof icon);
+        SDL_Surface *picture = PngFile(bytes).pixels();
+        SDL_SetWindowIcon(window, picture);
+        SDL_FreeSurface(picture);
+    } catch (const CL_Error &) {
+    }
 }
 
 // Opening the display and the window is mostly waiting on the window system and SDL's own setting
@@ -115,14 +116,6 @@ void CL_SetupCore::init(bool)
 }
 
 void CL_SetupCore::deinit() { SDL_Quit(); }
-
-void CL_SetupPNG::init(bool)
-{
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        throw CL_Error(CL_String("Cannot start PNG support: ") + IMG_GetError());
-}
-
-void CL_SetupPNG::deinit() { IMG_Quit(); }
 
 void CL_SetupDisplay::init(bool)
 {

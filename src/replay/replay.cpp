@@ -17,7 +17,8 @@ const char HELP[] =
     "Prints a line per turn (turn, level, pace, the digest of its last frame and the banner\n"
     "sequences it played), then one with the result.\n"
     "Exit status: 0 when every turn agrees with the recording, 1 where the playback first\n"
-    "parts from it, 2 for a bad recording or wrong arguments.\n";
+    "parts from it, 2 for a bad recording or wrong arguments.\n"
+    "kestrow-replay --version prints its version.\n";
 
 }  // namespace
 
@@ -26,6 +27,10 @@ int main(int argc, char **argv)
     const std::string argument = argc == 2 ? argv[1] : "";
     if (argument == "--help" || argument == "-h") {
         std::printf("%s%s", USAGE, HELP);
+        return 0;
+    }
+    if (argument == "--version") {
+        std::printf("kestrow-replay %s\n", KESTROW_VERSION);
         return 0;
     }
     // A recording whose name starts with - is named ./-FILE.

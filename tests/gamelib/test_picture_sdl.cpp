@@ -38,29 +38,23 @@ TEST_F(SdlBackend, EveryUnloadablePictureRaisesAnErrorNamingTheFileAndTheReason)
     } cases[] = {
         {"empty.png", "", "the file is empty"},
         {"text.png", "<html>not a picture at all</html>", "not a PNG picture"},
-        {"short.png", whole.substr(0, 12), "not a PNG picture"},
-        {"truncated.png", whole.substr(0, whole.size() - 20),
-         "the file is cut short inside its IDAT chunk, which claims"},
-        {"noend.png", whole.substr(0, whole.size() - 12),
-         "the file is cut short after its IDAT chunk: it does not end with IEND"},
-        {"cutheader.png", whole.substr(0, whole.size() - 6),
-         "the file is cut short inside a chunk's header"},
+        {"short.png", whole.substr(0, 12), "the file is cut short"},
+        {"truncated.png", whole.substr(0, whole.size() - 20), "the file is cut short"},
+        {"noend.png", whole.substr(0, whole.size() - 12), "the file is cut short"},
+        {"cutheader.png", whole.substr(0, whole.size() - 6), "the file is cut short"},
         {"garbage.png", header + std::string(16, '\x01'),
-         "the file is damaged: no chunk starts 33"},
+         "the file is damaged: a chunk the picture cannot do without is of no known kind"},
         {"huge.png", png(100000, 100000, 2, std::string(3, '\0')).substr(0, 40),
          "its header claims an absurd size of 100000 x 100000"},
         {"flat.png", png(0, 1, 2, ""), "its header claims an absurd size of 0 x 1"},
-        {"baddata.png", badData, "the PNG decoder says: "},
+        {"baddata.png", badData, "the file is damaged: its pixels cannot be unpacked"},
     };
     for (const Case &c : cases)
         expectRefused(write(c.name, c.bytes), c.reason);
-    EXPECT_EQ(loadError(write("baddata.png", badData)).find("Error reading the PNG file"),
-              std::string::npos);
 }
 
-// Each kind of metadata chunk claiming one byte more than the file holds: the decoder would read
-// on past the end for ever.
-TEST_F(SdlBackend, AChunkLongerThanTheFileIsRefusedBeforeDecoding)
+// Each kind of metadata chunk claiming one byte more than the file holds, and the pixels' own.
+TEST_F(SdlBackend, AChunkLongerThanTheFileIsRefused)
 {
     std::string header = png(2, 2, 2, std::string(12, '\x40')).substr(0, 33);
     for (const char *type :
@@ -68,13 +62,15 @@ TEST_F(SdlBackend, AChunkLongerThanTheFileIsRefusedBeforeDecoding)
         std::string data = "Comment\0a picture cut short";
         std::string longer = chunk(type, data);
         longer.replace(0, 4, bigEndian(data.size() + 1));
-        expectRefused(write(std::string(type) + ".png", header + longer),
-                      "the file is cut short inside its " + std::string(type) +
-                          " chunk, which claims " + std::to_string(data.size() + 1) + " bytes");
+        // The pixels' chunk is unpacked as it is read, and this one holds no packed pixels.
+        const std::string reason = std::string(type) == "IDAT"
+                                       ? "the file is damaged: its pixels cannot be unpacked"
+                                       : "the file is cut short";
+        expectRefused(write(std::string(type) + ".png", header + longer), reason);
         // Cut inside the chunk's data instead.
         expectRefused(
             write(std::string(type) + "-cut.png", header + chunk(type, data).substr(0, 15)),
-            "the file is cut short inside its " + std::string(type) + " chunk");
+            reason);
     }
 }
 
@@ -96,6 +92,12 @@ TEST_F(SdlBackend, OnlyARegularFileThatCanBeReadIsOpened)
     expectRefused(memory, "the file cannot be read: Input/output error");
 
     expectRefused("images/nowhere/win.png", "there is no such file");
+
+    // Longer than any picture (a file with a hole, so nothing is written): refused from its size,
+    // before it is read.
+    std::string longest = write("longest.png", BLUE_SQUARE);
+    ASSERT_EQ(truncate(longest.c_str(), (64 << 20) + 1), 0);
+    expectRefused(longest, "the file is 67108865 bytes long, far longer than any picture");
 
     // Root reads any file, so the load runs in a child that gives up root for nobody.
     std::string locked = write("locked.png", BLUE_SQUARE);

@@ -1,7 +1,7 @@
 // make_golden.cpp -- finds the golden games: scripted headless games until one shows its event
 //
 // Usage: make_golden FOLDER, writes FOLDER/<name>.rec for every game in the table below; their
-// expected outputs are then kestrow-replay's (see README: golden games). Each game is played
+// expected outputs are then kestrow-replay's (docs/testing.md, label golden). Each game is played
 // from the program's start, as the entry operation plays it: the title, P, games, the title, Q.
 // A simple player (line up with the nearest enemy, turn to it, fire) plays on one seed after
 // another until the game shows what the table asks for.

@@ -1,20 +1,16 @@
 #!/usr/bin/env bash
-# broken_pictures.sh -- every picture broken many ways: the program must name it and exit 255
-# Usage: broken_pictures.sh <kestrow-linux> <source dir> <list_pictures> [PART PARTS]
-# With PART and PARTS, only every PARTS-th picture from the PART-th (from 0): the cases in parts.
-# Each case runs the program in a scratch copy of the game folder on SDL's dummy video driver. It
-# must print "Exception caught: " with a message naming the file, end with status 255, and leave
-# no sanitizer report. A game that hangs is killed after its time limit and fails its case.
-# The pictures are those the game loads, in order, as list_pictures prints them from load_images.
+# broken_pictures.sh -- a broken picture in the real program: it must name it and exit 255
+# Usage: broken_pictures.sh <kestrow-linux> <source dir> <list_pictures>
+# test_pictures breaks every picture every way in-process, through the same loader; what only a
+# process shows is here: the error line on standard output, status 255, and the file a pipe or
+# unreadable as such to the process. The picture is the last the game loads (as list_pictures
+# prints them from load_images), so that all the others load first. Each case runs the program in
+# a scratch copy of the game folder on SDL's dummy video driver. It must print
+# "Exception caught: " with a message naming the file, end with status 255, and leave no sanitizer
+# report. A game that hangs is killed after its time limit and fails its case.
 set -euo pipefail
 
-kinds=(missing empty cut-off not-png huge long-chunk cut-chunk wrong-size folder fifo unreadable)
-
-# A tEXt chunk whose length field claims one byte more than its data and check hold.
-long_text_chunk()
-{
-    printf '\x00\x00\x00\x10''tEXt''Comment\x00Kestrow''\x30\xed\x64\xbf'
-}
+kinds=(cut-off fifo unreadable)
 
 # One case: $1 the folder to work in, $2 the program, $3 the source folder, $4 "kind<TAB>picture
 # path".
@@ -23,42 +19,18 @@ run_case()
     local game=$2 source_dir=$3 kind=${4%%$'\t'*} picture=${4#*$'\t'}
     local scratch run=()
     scratch=$(mktemp -d "$1/case.XXXXXX")
-    # Links where the file system allows, to keep the hundreds of cases quick; the broken file is
-    # unlinked before it is written, so the source folder's picture is never touched.
+    # Links where the file system allows, to keep the cases quick; the broken file is unlinked
+    # before it is written, so the source folder's picture is never touched.
     cp -al "$source_dir/images" "$source_dir/man.html" "$scratch/" 2>/dev/null ||
         cp -r "$source_dir/images" "$source_dir/man.html" "$scratch/"
     local file="$scratch/$picture"
     rm "$file"
     case $kind in
-    missing) ;;
-    empty) : >"$file" ;;
     cut-off)
         local size
         size=$(stat -c %s "$source_dir/$picture")
         head -c $((size / 2)) "$source_dir/$picture" >"$file"
         ;;
-    not-png) printf 'Kestrow picture placeholder\n' >"$file" ;;
-    huge)
-        # The PNG signature, an IHDR of 100000 x 100000 RGBA pixels with its correct CRC, IEND.
-        printf '\x89PNG\r\n\x1a\n%b%b%b' \
-            '\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0' \
-            '\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8' \
-            '\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >"$file"
-        ;;
-    long-chunk)
-        # The signature and header, then a chunk that runs past the end of the file.
-        { head -c 33 "$source_dir/$picture" && long_text_chunk; } >"$file"
-        ;;
-    cut-chunk) { head -c 33 "$source_dir/$picture" && long_text_chunk | head -c 15; } >"$file" ;;
-    wrong-size)
-        # A whole picture of another size: the level label is the only one of 64 x 32.
-        if [ "$picture" = images/other/level.png ]; then
-            cp "$source_dir/images/ground/ground0.png" "$file"
-        else
-            cp "$source_dir/images/other/level.png" "$file"
-        fi
-        ;;
-    folder) mkdir "$file" ;;
     fifo) mkfifo "$file" ;;
     unreadable)
         cp "$source_dir/$picture" "$file"
@@ -102,7 +74,7 @@ for tool in xargs timeout setpriv mkfifo stat nproc; do
 done
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
-source "$source_dir/tests/scratch_lib.sh"
+source "$source_dir/tests/support/scratch_lib.sh"
 # The unreadable case runs the game as nobody, who must reach its folder inside this one. A case
 # that dies leaves no result line, which the count below tells.
 chmod 711 "$scratch"
@@ -115,23 +87,17 @@ if [ "${#listed_pictures[@]}" -eq 0 ] || [ -z "${listed_pictures[0]}" ]; then
     echo "FAIL: load_images loads no picture" >&2
     exit 1
 fi
-part=${4:-0} parts=${5:-1}
-pictures=()
-for i in "${!listed_pictures[@]}"; do
-    [ $((i % parts)) -ne "$part" ] || pictures+=("${listed_pictures[$i]}")
-done
+picture=${listed_pictures[-1]}
 
-for picture in "${pictures[@]}"; do
-    for kind in "${kinds[@]}"; do
-        printf '%s\t%s\0' "$kind" "$picture"
-    done
+for kind in "${kinds[@]}"; do
+    printf '%s\t%s\0' "$kind" "$picture"
 done | xargs -0 -P "$(nproc)" -I{} bash "$0" --case "$scratch" "$game" "$source_dir" {} \
     >"$scratch/results.txt" || true
 
 results=$scratch/results.txt
 cases=$(grep -c '^ok \|^FAIL ' "$results" || true)
 failed=$(grep -c '^FAIL ' "$results" || true)
-grep -A20 '^FAIL ' "$results" | grep -v '^ok ' | head -100 || true
-echo "broken pictures, part $((part + 1)) of $parts: $cases cases of ${#pictures[@]} of the" \
-    "${#listed_pictures[@]} pictures broken ${#kinds[@]} ways, $failed failed"
-[ "$cases" -eq $((${#pictures[@]} * ${#kinds[@]})) ] && [ "$failed" -eq 0 ]
+cat "$results"
+echo "broken pictures in the program: $cases cases of $picture broken ${#kinds[@]} ways," \
+    "$failed failed"
+[ "$cases" -eq "${#kinds[@]}" ] && [ "$failed" -eq 0 ]

@@ -1,7 +1,8 @@
 # web_play.py -- the browser build played in headless Chromium: title, keys, manual, end, errors
-"""Usage: web_play.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER
+"""Usage: web_play.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER VERSION
 
-Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and plays it in headless Chromium.
+Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and plays it in headless Chromium;
+the page must name VERSION.
 Every case prints one line; the last line is the summary "N passed, N failed". A failed case
 leaves a screenshot in SHOTS_FOLDER and says what the page showed."""
 import base64
@@ -39,6 +40,17 @@ OPEN_GROUND = ["ground0", "ground1", "ground3", "ground4"]  # ground2 is the obs
 ARROWS = {"left": ("ArrowLeft", -1, 0), "up": ("ArrowUp", 0, -1),
           "down": ("ArrowDown", 0, 1), "right": ("ArrowRight", 1, 0)}
 
+# A file of the program's own file system, in base64, or null when it has none by that name.
+PACKED_FILE = """(() => {
+    try {
+        let text = "";
+        for (const byte of FS.readFile(%r)) text += String.fromCharCode(byte);
+        return btoa(text);
+    } catch (error) {
+        return null;
+    }
+})()"""
+
 # Page helpers on top of the frame recorder: whether a picture shows at a pixel position, on the
 # canvas now or on one of the frames kept since the last clear.
 PAGE_HELPERS = """
@@ -67,8 +79,9 @@ class Failure(Exception):
 
 
 class Run:
-    def __init__(self, site, source, shots):
+    def __init__(self, site, source, shots, version):
         self.source = source
+        self.version = version
         self.shots = shots
         self.scratch = tempfile.mkdtemp(prefix="kestrow-web-")
         shutil.copytree(site, os.path.join(self.scratch, "game"))
@@ -149,7 +162,7 @@ class Run:
     # The cases, in the order they run. Each raises Failure with what it saw.
 
     def case_title(self):
-        """The title screen's pixels are splash.png's; the tab is titled with the caption."""
+        """The title screen's pixels are splash.png's, the tab has the caption, sounds are in."""
         self.open()
         self.title_shown()
         expected = self.pictures["splash"].tobytes()
@@ -161,6 +174,15 @@ class Run:
         focus = self.page.evaluate("document.activeElement.id")
         if focus != "canvas":
             raise Failure("the keys go to %r, not the canvas" % focus)
+        # The sounds are packed with the pictures, each as the source tree holds it.
+        for name in sorted(os.listdir(os.path.join(self.source, "sounds"))):
+            packed = self.page.evaluate(PACKED_FILE % ("sounds/" + name))
+            found = None if packed is None else base64.b64decode(packed)
+            with open(os.path.join(self.source, "sounds", name), "rb") as sound:
+                expected = sound.read()
+            if found != expected:
+                raise Failure("the page's sounds/%s is %s" % (name, "missing" if found is None else
+                              "%d bytes, not the source's %d" % (len(found), len(expected))))
 
     def case_manual(self):
         """C on the title screen opens man.html in a new tab; the game waits on."""
@@ -243,11 +265,14 @@ class Run:
             self.page.key("Escape", False)
 
     def case_quit(self):
-        """Q on the title screen ends the program; Play again starts it anew."""
+        """Q ends the program, the page naming the version; Play again starts it anew."""
         self.open()
         self.title_shown()
         self.page.tap("Q")
         self.ended("The game has ended.")
+        shown = self.page.evaluate("document.getElementById('version').textContent")
+        if shown != "Kestrow " + self.version:
+            raise Failure("the page says %r, not %r" % (shown, "Kestrow " + self.version))
         self.page.evaluate("document.getElementById('again').click()")
         self.open_after_reload()
         self.title_shown()
@@ -267,10 +292,12 @@ class Run:
         broken = os.path.join(self.scratch, "broken")
         shutil.copytree(os.path.join(self.scratch, "game"), broken)
         images = os.path.join(self.scratch, "images")
-        shutil.copytree(os.path.join(self.source, "images"), os.path.join(images, "images"))
+        for folder in ("images", "sounds"):
+            shutil.copytree(os.path.join(self.source, folder), os.path.join(images, folder))
         os.remove(os.path.join(images, MISSING))
         subprocess.run([sys.executable, FILE_PACKAGER, os.path.join(broken, "images.data"),
-                        "--preload", "images", "--js-output=" + os.path.join(broken, "images.js")],
+                        "--preload", "images", "sounds",
+                        "--js-output=" + os.path.join(broken, "images.js")],
                        cwd=images, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         self.open("broken")
@@ -340,14 +367,14 @@ class Run:
 
 
 def main():
-    site, source, shots = sys.argv[1:4]
+    site, source, shots, version = sys.argv[1:5]
     # Killed on a timeout, the browser, the server and the scratch folders still go.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_play: stopped by a signal"))
     os.makedirs(shots, exist_ok=True)
     run = None
     passed = failed = 0
     try:
-        run = Run(site, source, shots)
+        run = Run(site, source, shots, version)
         passed, failed = run.run()
     except Exception:  # the browser or the server could not start: say so, count it
         traceback.print_exc()
