@@ -2,9 +2,9 @@
 """Usage: web_vs_linux.py LINUX_BUILD WEB_BUILD SOURCE_DIR [--runs N] [--seconds S]
 
 LINUX_BUILD holds kestrow-linux, bench/compose_frame and bench/plain_sdl (a release build with the
-benchmarks); WEB_BUILD is what tools/build-web made; its compose_frame and plain_sdl programs are
-built or brought up to date here. The Linux programs run on an X server this script starts and
-keeps; the browser is headless Chromium. Reports, for both:
+benchmarks); WEB_BUILD is the browser build's folder, built here with the browser's compose_frame
+and plain_sdl programs (tools/build-web --benchmarks). The Linux programs run on an X server this
+script starts and keeps; the browser is headless Chromium. Reports, for both:
 - start-up: starting the program to its title picture shown (Linux), and navigation to the title
   screen's first frame (browser); medians of N runs, the two programs' runs interleaved;
 - the same for the plain SDL2 program (bench/plain_sdl.cpp), which shows the title picture and
@@ -174,12 +174,9 @@ def main():
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     source = os.path.realpath(args.source)
-    # Debian's emcc runs on Debian's node and python, as tools/build-web sets them.
-    env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"),
-               EMSDK_PYTHON=os.environ.get("EMSDK_PYTHON", "/usr/bin/python3"))
-    # Brought up to date with the libraries tools/build-web last built.
-    subprocess.run(["cmake", "--build", os.path.join(args.web_build, "cmake"), "--target",
-                    "compose_frame", "plain_sdl"], check=True, stdout=subprocess.DEVNULL, env=env)
+    # The plain program decodes with SDL2_image, which only the benchmarks' build makes.
+    subprocess.run([os.path.join(source, "tools", "build-web"), "--benchmarks", args.web_build],
+                   check=True, stdout=subprocess.DEVNULL)
     print("load average before: %s (%d cores)" % (title_screen.load(), os.cpu_count()))
 
     server = title_screen.start_server()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # install_deps.sh -- tools/install-deps against stand-ins for apt-get, dpkg-query and sudo
-# Usage: install_deps.sh <source dir> lock|error|installed
+# Usage: install_deps.sh <source dir> lock|error|installed|libraries
 #   lock       the package lists' lock is held once: it waits, then installs the Play step's
 #              packages, waiting for dpkg
 #   error      any other failure of apt-get update ends it at once with apt's message
 #   installed  nothing is missing: apt is not called at all
+#   libraries  "windows", "web" and "test" build the libraries of the Windows program, of the
+#              browser's or of both, through stand-ins for tools/build-windows and tools/build-web
 # The stand-ins come first on PATH, so nothing is installed and no root is needed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/scratch_lib.sh"
@@ -24,8 +26,8 @@ fail()
 
 mkdir "$scratch/bin"
 : >"$scratch/calls.txt"
-# Every package reads as installed only in the "installed" case.
-if [ "$case_name" = installed ]; then
+# Every package reads as installed in the "installed" and "libraries" cases.
+if [ "$case_name" = installed ] || [ "$case_name" = libraries ]; then
     printf '#!/bin/sh\nprintf "install ok installed"\n' >"$scratch/bin/dpkg-query"
 else
     printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
@@ -51,6 +53,28 @@ esac
 exit 0
 EOF
 chmod +x "$scratch/bin/"*
+
+if [ "$case_name" = libraries ]; then
+    # A copy of the script beside stand-ins for the build scripts it runs from its own folder.
+    mkdir "$scratch/tools"
+    cp "$source_dir/tools/install-deps" "$scratch/tools/"
+    for script in build-windows build-web; do
+        printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$script" "$scratch/builds.txt" \
+            >"$scratch/tools/$script"
+        chmod +x "$scratch/tools/$script"
+    done
+    for what in "windows:build-windows --libraries" "web:build-web --libraries" \
+        "test:build-windows --libraries,build-web --libraries"; do
+        : >"$scratch/builds.txt"
+        PATH="$scratch/bin:$PATH" "$scratch/tools/install-deps" "${what%%:*}" \
+            >"$scratch/out.txt" 2>&1 || fail "install-deps ${what%%:*} failed"
+        built=$(paste -sd, "$scratch/builds.txt")
+        [ "$built" = "${what#*:}" ] ||
+            fail "install-deps ${what%%:*} ran \"$built\", not \"${what#*:}\""
+    done
+    echo "ok ($case_name)"
+    exit 0
+fi
 
 status=0
 PATH="$scratch/bin:$PATH" "$source_dir/tools/install-deps" >"$scratch/out.txt" 2>&1 || status=$?
@@ -80,7 +104,7 @@ installed)
     [ ! -s "$scratch/calls.txt" ] || fail "apt-get ran with everything installed"
     ;;
 *)
-    fail "unknown case; expected lock, error or installed"
+    fail "unknown case; expected lock, error, installed or libraries"
     ;;
 esac
 echo "ok ($case_name)"

@@ -1,4 +1,4 @@
-# SDL2_imageConfig.cmake -- SDL2_image (PNG only) for the browser, as installed by cmake/web-libs
+# SDL2_imageConfig.cmake -- SDL2_image (PNG only) for the browser, as installed by cmake/web-image
 get_filename_component(_sdl2_image_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 if(NOT TARGET SDL2_image::SDL2_image)
   add_library(SDL2_image::SDL2_image STATIC IMPORTED)
