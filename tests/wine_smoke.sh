@@ -5,6 +5,9 @@
 #            imports|stripped|title|missing-picture|resize
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
 #            (games of tests/golden, by name)
+#        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> pictures FIRST EVERY
+#            rows FIRST, FIRST + EVERY, ... of the broken and odd pictures' table that
+#            tests/pictures/make_cases.py writes, each file in place of the picture it names
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
@@ -150,6 +153,51 @@ golden)
         echo "$game: every turn as recorded"
     done
     ;;
+pictures)
+    # The game's first line on standard output for each file, as the table expects: the same as
+    # on Linux and in the browser. "loads" is the title shown with nothing said, and Q ending it.
+    first=$4 every=$5 cases=$scratch/cases
+    python3 -B "$source_dir/tests/pictures/make_cases.py" "$cases" "$source_dir" ||
+        fail "make_cases.py could not write the table"
+    picture=$(cd "$source_dir/tests/pictures" &&
+        python3 -B -c 'import make_cases; print(make_cases.PICTURE)')
+    [ -f "$scratch/game/$picture" ] || fail "the game has no picture $picture"
+    start_wine
+    row=0 tried=0
+    # A row that loads ends with the digest of its pixels, which only the Linux test reads.
+    while IFS=$'\t' read -r name expected _; do
+        row=$((row + 1))
+        [ "$row" -ge "$first" ] && [ $(((row - first) % every)) -eq 0 ] || continue
+        tried=$((tried + 1))
+        case_name="pictures: $name"
+        cp "$cases/$name.png" "$scratch/game/$picture" || fail "no picture for $name"
+        start_game "$scratch/game"
+        if [ "$expected" = loads ]; then
+            wait_for_window "Brattle application" 30
+            # The title picture shows unless the file stands in for it.
+            if [ "$picture" != images/other/splash.png ]; then expect_title; fi
+            xdotool key --window "$window" q 2>/dev/null || true
+            wait_game 20
+            [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+            [ ! -s "$scratch/out.txt" ] || fail "the game said something"
+        else
+            # The error opens the console; it stays until a key is pressed in it.
+            wait_for_window Console 30
+            for _ in $(seq 100); do
+                [ -s "$scratch/out.txt" ] && break
+                sleep 0.1
+            done
+            said=$(head -n 1 "$scratch/out.txt" | tr -d '\r')
+            [ "$said" = "$expected" ] || fail "the first line is \"$said\", not \"$expected\""
+            xdotool key --window "$window" Return 2>/dev/null || true
+            wait_game 20
+            [ "$status" -eq 255 ] || fail "the game ended with status $status, not 255"
+        fi
+        echo "$name: $expected"
+    done <"$cases/cases.tsv"
+    case_name=pictures
+    [ "$tried" -gt 0 ] || fail "no row $first in the table"
+    ;;
 resize)
     # Room for the window at twice its size.
     start_wine 2048x1536
@@ -165,7 +213,8 @@ resize)
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected imports, stripped, title, missing-picture, resize or golden"
+    fail "unknown case; expected imports, stripped, title, missing-picture, resize, golden or" \
+        "pictures"
     ;;
 esac
 echo "ok ($case_name)"
