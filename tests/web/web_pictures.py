@@ -1,4 +1,4 @@
-# web_pictures.py -- the broken and odd pictures' table in headless Chromium: the same lines as on Linux
+# web_pictures.py -- the broken and odd pictures' table in headless Chromium, as on Linux
 """Usage: web_pictures.py SITE_FOLDER SOURCE_DIR FIRST EVERY SHOTS_FOLDER
 
 Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and opens its page once for each row
