@@ -2,7 +2,7 @@
 # wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
 # (the title case also runs --version)
 # Usage: wine_smoke.sh <Kestrow-VERSION.zip> <source dir>
-#            imports|stripped|title|missing-picture|resize
+#            imports|stripped|decoder|title|missing-picture|resize
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
 #            (games of tests/golden, by name)
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> pictures FIRST EVERY
@@ -93,6 +93,14 @@ stripped)
         fail "the zip's Kestrow.exe carries debugging sections"
     echo "Kestrow.exe: $(stat -c %s "$scratch/game/Kestrow.exe") bytes in the zip," \
         "$(stat -c %s "$kept") with its symbols"
+    ;;
+decoder)
+    # The pictures decode through libspng, linked in; SDL2_image is not.
+    kept=$(dirname "$zip")/Kestrow.exe
+    symbols=$(x86_64-w64-mingw32-nm "$kept") || fail "nm cannot read $kept"
+    grep -q ' spng_decode_image$' <<<"$symbols" || fail "Kestrow.exe has no libspng"
+    image=$(grep -E ' (IMG_[A-Za-z_]+|stbi_[a-z_]+)$' <<<"$symbols" | head -n 3) || true
+    [ -z "$image" ] || fail "Kestrow.exe carries SDL2_image:" $image
     ;;
 title)
     start_wine
@@ -213,8 +221,8 @@ resize)
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 *)
-    fail "unknown case; expected imports, stripped, title, missing-picture, resize, golden or" \
-        "pictures"
+    fail "unknown case; expected imports, stripped, decoder, title, missing-picture, resize," \
+        "golden or pictures"
     ;;
 esac
 echo "ok ($case_name)"
