@@ -17,10 +17,10 @@ import time
 
 from PIL import Image
 
-from browser import BrowserError, Chromium, Page, Server
-
-# Leave no compiled copy of the table's script in the source folder.
+# Leave no compiled copy of the browser driver or the table's script in the source folder.
 sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from browser import BrowserError, Chromium, Page, Server  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
 TITLE = "images/other/splash.png"
