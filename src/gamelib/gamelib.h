@@ -97,6 +97,31 @@ struct CL_PNGProvider {
                               bool transparent, bool ignore_alphachannel);
 };
 
+// A sound the layer plays when a picture is first drawn where it was not in the frame before.
+struct CL_SoundCue {
+    const char *picture;
+    const char *sound;
+    // Pictures that, drawn in the same place in the frame before, go on with the same sight (the
+    // stages of one explosion) rather than start it again; null-terminated, or null.
+    const char *const *continues;
+    // Pictures of which one must be drawn that many pixels away in the same frame (the vehicle
+    // behind a firing flash), null-terminated; null: none is needed.
+    const char *const *behind;
+    int behindX, behindY;
+    // Pictures of which one, drawn anywhere in the frame before, keeps this cue quiet (the last
+    // level's number shown as a lost game ends); null-terminated, or null.
+    const char *const *quietAfter;
+};
+
+struct CL_SoundProvider {
+    // What the game's pictures sound like, and the two sounds of the pace stepping faster and
+    // slower. The game calls it once, before its main, from a static object; the table stays the
+    // game's. The layer loads the sounds after the pictures; a sound file missing or broken is
+    // the game's error, naming the file.
+    static void register_cues(const CL_SoundCue *cues, int count, const char *faster,
+                              const char *slower);
+};
+
 struct CL_Display {
     static void set_videomode(int width, int height, int bpp, bool fullscreen, bool allow_resize,
                               bool video_memory);

@@ -92,6 +92,12 @@ void pressButton(const SDL_ControllerButtonEvent &event)
     Pad *pad = padOf(event.which);
     if (pad == nullptr || event.button >= SDL_CONTROLLER_BUTTON_MAX)
         return;
+    // X mutes, as M does, and stands for no key of the game.
+    if (event.button == SDL_CONTROLLER_BUTTON_X) {
+        if (event.type == SDL_CONTROLLERBUTTONDOWN)
+            toggleMute();
+        return;
+    }
     pad->buttons[event.button] = event.type == SDL_CONTROLLERBUTTONDOWN;
     if (event.type == SDL_CONTROLLERBUTTONDOWN)
         tapped[buttonKey(event.button)] = true;

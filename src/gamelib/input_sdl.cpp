@@ -34,7 +34,7 @@ void handle(const SDL_Event &event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (takeWindowKey(event.key))
+        if (takeWindowKey(event.key) || takeSoundKey(event.key))
             break;
         int key = keyNumber(event.key.keysym.scancode);
         if (key == 0 || event.key.repeat)

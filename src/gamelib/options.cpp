@@ -44,6 +44,11 @@ const Option OPTIONS[] = {
          chosen.fullscreen = true;
          return std::string();
      }},
+    {"--mute", nullptr, "start with the sound off (M turns it on)",
+     [](Chosen &chosen, const char *) {
+         chosen.mute = true;
+         return std::string();
+     }},
     {"--scale", "N", "open the window N times as large, as far as the screen allows", noteScale},
     {"--record", "FILE", "record the session into FILE",
      [](Chosen &chosen, const char *file) {
@@ -78,7 +83,8 @@ const Option OPTIONS[] = {
 const char KEYS[] = "Keys on the title screen: P plays, C opens the manual, Q quits.\n"
                     "Keys in play: the arrows turn and move the tank, Space fires, Z and X speed\n"
                     "the pace up and slow it down, Esc ends the game.\n"
-                    "Alt+Enter or F11 switches between the window and fullscreen.\n";
+                    "Alt+Enter or F11 switches between the window and fullscreen.\n"
+                    "M, or X on a gamepad, turns the sound off and on, anywhere.\n";
 
 std::string usageLine(const char *program)
 {
@@ -88,7 +94,7 @@ std::string usageLine(const char *program)
             name = c + 1;
     }
     return std::string("usage: ") + name +
-           " [--fullscreen] [--scale N] [--record FILE | --play FILE [--fast]] | --help | "
+           " [--fullscreen] [--mute] [--scale N] [--record FILE | --play FILE [--fast]] | --help | "
            "--version\n";
 }
 
@@ -213,6 +219,7 @@ int take(int argc, char **argv)
     }
     findData({&chosen.recordFile, &chosen.playFile});
     setWindowStart(chosen.scale, chosen.fullscreen);
+    startMuted(chosen.mute);
     if (!startJournal(chosen, wrong))
         return refuse(wrong, argv[0]);
     return -1;

@@ -10,6 +10,7 @@ struct Chosen {
     bool help = false;
     bool version = false;
     bool fullscreen = false;
+    bool mute = false;
     int scale = 1;
     bool record = false;
     std::string recordFile;

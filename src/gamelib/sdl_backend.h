@@ -110,3 +110,14 @@ void gamepadEvent(const SDL_Event &event);
 bool gamepadsPlugged();
 // The keys the gamepads hold now or pressed since the last call.
 std::bitset<CL_NUM_KEYS> gamepadKeys();
+
+// The sound (audio_sdl.cpp): heard from the frames the game shows, mixed into one device.
+
+// Whether the sound starts muted (--mute).
+void startMuted(bool muted);
+// M, or the gamepad's X, turns the sound off and on.
+void toggleMute();
+// M toggles the mute; true when the key was M, which the game never sees.
+bool takeSoundKey(const SDL_KeyboardEvent &key);
+// Before SDL stops: the device closed, and its opening waited for.
+void closeAudio();

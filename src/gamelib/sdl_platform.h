@@ -18,6 +18,13 @@ bool opensAlongside();
 // The flags every window of the game opens with.
 Uint32 windowFlags();
 
+// The platform's sound (audio_<platform>.cpp).
+
+// Keeps the sound libraries under SDL from writing to the terminal, through their own hooks.
+void quietAudioLibraries();
+// Whether the sound device opens on a thread of its own, beside the title.
+bool audioOpensAlongside();
+
 // The process's surroundings: environment_posix.cpp on Linux and in the browser,
 // environment_windows.cpp on Windows, where SDL's start reads no variable of ours.
 

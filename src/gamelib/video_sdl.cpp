@@ -115,7 +115,11 @@ void CL_SetupCore::init(bool)
         fail("Cannot start SDL");
 }
 
-void CL_SetupCore::deinit() { SDL_Quit(); }
+void CL_SetupCore::deinit()
+{
+    closeAudio();
+    SDL_Quit();
+}
 
 void CL_SetupDisplay::init(bool)
 {

@@ -26,6 +26,7 @@ TEST(Options, EachOptionIsNotedWithItsValue)
         int scale;
         bool fullscreen, record, play, fast, help, version;
         std::string file;  // the recording's or the playback's
+        bool mute = false;
     };
     const Case cases[] = {
         {{}, 1, false, false, false, false, false, false, ""},
@@ -52,6 +53,17 @@ TEST(Options, EachOptionIsNotedWithItsValue)
          "b.rec"},
         {{"-h"}, 1, false, false, false, false, true, false, ""},
         {{"--version"}, 1, false, false, false, false, false, true, ""},
+        {{"--mute"}, 1, false, false, false, false, false, false, "", true},
+        {{"--play", "a.rec", "--mute", "--scale", "2"},
+         2,
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         "a.rec",
+         true},
         // Asked for help, the player gets it whatever the options' values mean.
         {{"--scale", "99", "--fast", "--help"}, 1, false, false, false, true, true, false, ""},
     };
@@ -66,6 +78,7 @@ TEST(Options, EachOptionIsNotedWithItsValue)
         EXPECT_EQ(chosen.fast, c.fast) << said;
         EXPECT_EQ(chosen.help, c.help) << said;
         EXPECT_EQ(chosen.version, c.version) << said;
+        EXPECT_EQ(chosen.mute, c.mute) << said;
         EXPECT_EQ(c.record ? chosen.recordFile : chosen.playFile, c.file) << said;
     }
 }
@@ -102,14 +115,15 @@ TEST(Options, AWrongCommandLineGetsALineSayingWhy)
 TEST(Options, TheHelpNamesTheProgramEveryOptionAndTheKeys)
 {
     const std::string help = options::usage("/usr/games/kestrow-linux");
-    EXPECT_EQ(help.rfind("usage: kestrow-linux [--fullscreen] [--scale N] [--record FILE | "
-                         "--play FILE [--fast]] | --help | --version\n",
+    EXPECT_EQ(help.rfind("usage: kestrow-linux [--fullscreen] [--mute] [--scale N] [--record FILE "
+                         "| --play FILE [--fast]] | --help | --version\n",
                          0),
               0u)
         << help;
-    for (const char *word : {"  --fullscreen", "  --scale N", "  --record FILE", "  --play FILE",
-                             "  --fast", "  --help", "-h", "  --version", "P plays", "C opens",
-                             "Q quits", "Space fires", "Esc ends", "F11"})
+    for (const char *word :
+         {"  --fullscreen", "  --scale N", "  --record FILE", "  --play FILE", "  --fast",
+          "  --help", "-h", "  --version", "P plays", "C opens", "Q quits", "Space fires",
+          "Esc ends", "F11", "  --mute", "M, or X on a gamepad, turns the sound off and on"})
         EXPECT_NE(help.find(word), std::string::npos) << word << " is missing from:\n" << help;
     EXPECT_EQ(options::usage("C:\\Kestrow\\Kestrow.exe").rfind("usage: Kestrow.exe ", 0), 0u);
 }

@@ -1,0 +1,19 @@
+# cues_check.sh -- plays a golden game through the cue table and the mixer; the sounds heard and
+# the digest of the samples mixed must equal those stored
+# Usage: cues_check.sh SOUND_CUES RECORDING EXPECTED (run from the folder that holds sounds/)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
+sound_cues=$1
+recording=$2
+expected=$3
+
+actual=$scratch/actual.txt
+status=0
+"$sound_cues" "$recording" >"$actual" 2>"$scratch/errors.txt" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: sound_cues ended with status $status:" >&2
+    cat "$scratch/errors.txt" >&2
+    exit 1
+fi
+diff -u "$expected" "$actual" >&2 || { echo "FAIL: the game is heard otherwise" >&2; exit 1; }
+echo "$(grep -c '^turn ' "$actual") sounds agree: $(tail -n 1 "$actual")"
