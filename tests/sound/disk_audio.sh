@@ -1,0 +1,50 @@
+# disk_audio.sh -- the game heard through SDL's disk audio driver under its own Xvfb: a recorded
+# game with the player's shot (Space in play) played back, its output captured; the shot's samples
+# must be in the capture, found by correlation, and with M pressed on the title nothing is heard.
+# Usage: disk_audio.sh KESTROW-LINUX SOURCE-FOLDER CASE (shot or muted)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_lib.sh"
+game=$1
+source_folder=$2
+case_name=$3
+python=/usr/bin/python3
+require_tools Xvfb xdotool compare import "$python"
+"$python" -c "import numpy" 2>/dev/null || fail "python3-numpy is not installed"
+
+# A golden game whose player fires at turn 4, recorded again at a pace of its own: the title
+# pumps 40 times over four seconds before P, time to press M there, then a turn every 120 ms.
+awk 'NR == 1 { print "kestrow-recording 2"; t = 4000; next }
+     { if ($1 == "turn") t += 120; if ($1 == "pump") $2 += 40; print t, $0 }' \
+    "$source_folder/tests/golden/won-a-level.rec" >"$scratch/shot.rec"
+capture=$scratch/capture.raw
+
+start_xvfb
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$capture \
+    run_game "$source_folder" "$game" --play "$scratch/shot.rec"
+wait_for_window "Brattle application" 30
+expect_window_picture "$window" "$source_folder/images/other/splash.png" "$scratch/title.png" 30
+if [ "$case_name" = muted ]; then
+    xdotool key --window "$window" m 2>/dev/null || true
+fi
+wait_game 60 "the recorded game"
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+# Nothing else is said: the disk driver's own two lines are SDL's, asked for by the test.
+grep -v "^CRITICAL: " "$scratch/out.txt" >"$scratch/said.txt" || true
+[ ! -s "$scratch/said.txt" ] || fail "the game said: $(cat "$scratch/said.txt")"
+[ -s "$capture" ] || fail "nothing was captured"
+
+found=$("$python" "$(dirname "${BASH_SOURCE[0]}")/find_sound.py" "$capture" \
+    "$source_folder/sounds/shot.wav")
+correlation=$(echo "$found" | awk '{ print $2 }')
+largest=$(echo "$found" | awk '{ print $NF }')
+case "$case_name" in
+shot)
+    awk -v c="$correlation" 'BEGIN { exit !(c >= 0.8) }' ||
+        fail "the shot's samples are not in the capture: $found"
+    ;;
+muted)
+    [ "$largest" -eq 0 ] || fail "muted, the game was heard: $found"
+    ;;
+*) fail "no such case" ;;
+esac
+echo "$case_name: $found"
