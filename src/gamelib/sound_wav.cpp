@@ -27,6 +27,15 @@ std::uint32_t little(const std::string &bytes, std::size_t at, int size)
     return value;
 }
 
+// A chunk as a reason names it: by its id where that is text, else by where it starts.
+std::string chunkName(const std::string &id, std::size_t at)
+{
+    for (char c : id)
+        if (c < ' ' || c > '~')
+            return "the chunk " + std::to_string(at) + " bytes in";
+    return "its " + id + " chunk";
+}
+
 // The fmt chunk's body: what the game plays, and nothing else.
 bool checkFormat(const std::string &bytes, std::size_t at, std::uint32_t size, std::uint32_t &rate,
                  std::string &reason)
@@ -93,7 +102,7 @@ bool decode(const std::string &bytes, std::vector<std::int16_t> &samples, std::s
         std::string id = bytes.substr(at, 4);
         std::uint32_t size = little(bytes, at + 4, 4);
         if (size > bytes.size() - at - 8) {
-            reason = "its " + id + " chunk claims " + std::to_string(size) +
+            reason = chunkName(id, at) + " claims " + std::to_string(size) +
                      " bytes, more than the file holds";
             return false;
         }

@@ -129,6 +129,8 @@ TEST(SoundWav, AnythingElseIsRefusedWithItsReason)
         {riff(fmt + "data" + le(1000, 4) + "ab"),
          "its data chunk claims 1000 bytes, more than the file holds"},
         {riff(fmt + "dat"), "the file is cut short inside a chunk's header, 36 bytes in"},
+        {riff(fmt + "d\ta\n" + le(100, 4)), "the chunk 36 bytes in claims 100 bytes, more than "
+                                            "the file holds"},
         {riff(chunk("fmt ", format(1, 1, 44100, 16)) +
               chunk("data", std::string(longest + 2, 'a'))),
          "it lasts longer than 10 seconds, far longer than any sound of the game"},
