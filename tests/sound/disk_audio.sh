@@ -1,7 +1,8 @@
 # disk_audio.sh -- the game heard through SDL's disk audio driver under its own Xvfb: a recorded
 # game with the player's shot (Space in play) played back, its output captured; the shot's samples
 # must be in the capture, found by correlation, and with M pressed on the title nothing is heard.
-# Usage: disk_audio.sh KESTROW-LINUX SOURCE-FOLDER CASE (shot or muted)
+# A sound file missing or broken is the game's error, as a picture's is: its line, status 255.
+# Usage: disk_audio.sh KESTROW-LINUX SOURCE-FOLDER CASE (shot, muted, missing or broken)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_lib.sh"
 game=$1
@@ -10,6 +11,27 @@ case_name=$3
 python=/usr/bin/python3
 require_tools Xvfb xdotool compare import "$python"
 "$python" -c "import numpy" 2>/dev/null || fail "python3-numpy is not installed"
+
+if [ "$case_name" = missing ] || [ "$case_name" = broken ]; then
+    mkdir "$scratch/game"
+    cp -r "$source_folder/images" "$source_folder/sounds" "$source_folder/man.html" "$scratch/game/"
+    sound=$scratch/game/sounds/win.wav
+    if [ "$case_name" = missing ]; then
+        rm "$sound"
+        reason="there is no such file"
+    else
+        head -c 30 "$source_folder/sounds/win.wav" >"$sound"
+        reason="its RIFF header claims"
+    fi
+    status=0
+    (cd "$scratch/game" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 30 "$game" \
+        >"$scratch/out.txt" 2>&1) || status=$?
+    [ "$status" -eq 255 ] || fail "the game ended with status $status, not 255"
+    grep -q "^Exception caught: Cannot load sound \"sounds/win.wav\": $reason" "$scratch/out.txt" ||
+        fail "no line naming sounds/win.wav and why"
+    echo "$case_name: $(cat "$scratch/out.txt")"
+    exit 0
+fi
 
 # A golden game whose player fires at turn 4, recorded again at a pace of its own: the title
 # pumps 40 times over four seconds before P, time to press M there, then a turn every 120 ms.
