@@ -34,9 +34,11 @@ if [ "$case_name" = missing ] || [ "$case_name" = broken ]; then
 fi
 
 # A golden game whose player fires at turn 4, recorded again at a pace of its own: the title
-# pumps 40 times over four seconds before P, time to press M there, then a turn every 120 ms.
+# pumps 40 times over four seconds before P, time to press M there; the first five turns take
+# 600 ms each, so that the level's sound and an enemy's shot at turn 3 have ended when the shot
+# starts, and the rest 120 ms.
 awk 'NR == 1 { print "kestrow-recording 2"; t = 4000; next }
-     { if ($1 == "turn") t += 120; if ($1 == "pump") $2 += 40; print t, $0 }' \
+     { if ($1 == "turn") t += ++turns <= 5 ? 600 : 120; if ($1 == "pump") $2 += 40; print t, $0 }' \
     "$source_folder/tests/golden/won-a-level.rec" >"$scratch/shot.rec"
 capture=$scratch/capture.raw
 
@@ -61,7 +63,7 @@ correlation=$(echo "$found" | awk '{ print $2 }')
 largest=$(echo "$found" | awk '{ print $NF }')
 case "$case_name" in
 shot)
-    awk -v c="$correlation" 'BEGIN { exit !(c >= 0.8) }' ||
+    awk -v c="$correlation" 'BEGIN { exit !(c >= 0.9) }' ||
         fail "the shot's samples are not in the capture: $found"
     ;;
 muted)
