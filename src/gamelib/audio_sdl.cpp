@@ -146,6 +146,12 @@ void toggleMute()
     mixed.setMuted(!mixed.isMuted());
 }
 
+bool soundMuted()
+{
+    std::lock_guard<std::mutex> hold(mixing);
+    return mixed.isMuted();
+}
+
 bool takeSoundKey(const SDL_KeyboardEvent &key)
 {
     if (key.keysym.scancode != SDL_SCANCODE_M)

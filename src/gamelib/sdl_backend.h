@@ -117,6 +117,7 @@ std::bitset<CL_NUM_KEYS> gamepadKeys();
 void startMuted(bool muted);
 // M, or the gamepad's X, turns the sound off and on.
 void toggleMute();
+bool soundMuted();
 // M toggles the mute; true when the key was M, which the game never sees.
 bool takeSoundKey(const SDL_KeyboardEvent &key);
 // Before SDL stops: the device closed, and its opening waited for.

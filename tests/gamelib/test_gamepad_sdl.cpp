@@ -120,6 +120,24 @@ TEST_F(Gamepads, EachButtonAndStickDirectionReadsAsItsKeyWhileHeld)
     }
 }
 
+TEST_F(Gamepads, XTurnsTheSoundOffAndOnAsItIsPressed)
+{
+    VirtualPad pad;
+    CL_System::keep_alive();
+    const bool mutedAtStart = soundMuted();
+    for (bool muted : {!mutedAtStart, mutedAtStart}) {
+        pad.button(SDL_CONTROLLER_BUTTON_X, true);
+        CL_System::keep_alive();
+        EXPECT_EQ(soundMuted(), muted) << "pressed";
+        CL_System::keep_alive();
+        EXPECT_EQ(soundMuted(), muted) << "held";
+        pad.button(SDL_CONTROLLER_BUTTON_X, false);
+        CL_System::keep_alive();
+        EXPECT_EQ(soundMuted(), muted) << "released";
+        EXPECT_EQ(keysDown(), std::vector<int>{});
+    }
+}
+
 TEST_F(Gamepads, TheLeftStickMovesNothingInsideItsDeadZone)
 {
     VirtualPad pad;

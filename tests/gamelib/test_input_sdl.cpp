@@ -1,6 +1,9 @@
 // test_input_sdl.cpp -- the keyboard on SDL2: the key map, key states at each pump, closing
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
+#include "gamelib/journal.h"
 #include "sdl_fixture.h"
 
 namespace {
@@ -51,6 +54,40 @@ TEST_F(SdlBackend, KeyStatesChangeOnlyAtAPumpAndAQuickTapIsNeverLost)
     press(SDL_SCANCODE_LEFT, SDL_KEYDOWN, 1);  // a stray repeat after the release
     CL_System::keep_alive();
     EXPECT_FALSE(CL_Keyboard::get_keycode(CL_KEY_LEFT));
+}
+
+TEST_F(SdlBackend, MTurnsTheSoundOffAndOnAndNeverReachesTheGameNorTheRecording)
+{
+    std::string error;
+    ASSERT_TRUE(journal::record("", error)) << error;
+    const bool mutedAtStart = soundMuted();
+    struct Case {
+        const char *what;
+        Uint32 type;
+        Uint8 repeat;
+        bool toggles;
+    } cases[] = {
+        {"M pressed", SDL_KEYDOWN, 0, true},       {"M held", SDL_KEYDOWN, 1, false},
+        {"M released", SDL_KEYUP, 0, false},       {"M pressed again", SDL_KEYDOWN, 0, true},
+        {"M released again", SDL_KEYUP, 0, false},
+    };
+    bool muted = mutedAtStart;
+    for (const Case &c : cases) {
+        press(SDL_SCANCODE_M, c.type, c.repeat);
+        CL_System::keep_alive();
+        muted = muted != c.toggles;
+        EXPECT_EQ(soundMuted(), muted) << c.what;
+        for (int key = 0; key < CL_NUM_KEYS; ++key)
+            EXPECT_FALSE(CL_Keyboard::get_keycode(key)) << c.what << ": key " << key;
+    }
+    EXPECT_EQ(soundMuted(), mutedAtStart);
+    const std::string file = scratch + "m.rec";
+    ASSERT_TRUE(journal::writeTo(file, 0, 0));
+    journal::stop();
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        EXPECT_EQ(line.find("pump"), std::string::npos) << "recorded: " << line;
 }
 
 TEST_F(SdlBackend, PumpsWithNothingToDoComeBackAndChangeNoKey)
