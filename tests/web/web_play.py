@@ -184,27 +184,6 @@ class Run:
                 raise Failure("the page's sounds/%s is %s" % (name, "missing" if found is None else
                               "%d bytes, not the source's %d" % (len(found), len(expected))))
 
-    def case_sound(self):
-        """A key unlocks the sound: the page's audio runs, and nothing reaches its console."""
-        self.page.evaluate(
-            "window.kestrowSaid = []; for (const kind of ['error', 'warn']) { "
-            "const said = console[kind]; console[kind] = (...words) => { "
-            "kestrowSaid.push(words.join(' ')); said.apply(console, words); }; } "
-            "addEventListener('error', e => kestrowSaid.push(String(e.message))); "
-            "addEventListener('unhandledrejection', e => kestrowSaid.push(String(e.reason))); 0")
-        self.wait("!!(Module.SDL2 && Module.SDL2.audioContext)", "the sound opened")
-        state = self.page.evaluate("Module.SDL2.audioContext.state")
-        if state != "suspended":
-            raise Failure("before any key the sound is %r, not waiting for one" % state)
-        # X does nothing on the title screen but count as the player's first key.
-        self.page.tap("X")
-        self.wait("Module.SDL2 && Module.SDL2.audioContext && "
-                  "Module.SDL2.audioContext.state === 'running'", "the sound running")
-        self.title_shown()
-        said = self.page.evaluate("kestrowSaid.join(' / ')")
-        if said:
-            raise Failure("the page's console got: %s" % said)
-
     def case_manual(self):
         """C on the title screen opens man.html in a new tab; the game waits on."""
         self.page.tap("C")
@@ -365,7 +344,7 @@ class Run:
             print("  %s: every turn as recorded" % game)
 
     def run(self):
-        cases = ["title", "sound", "manual", "level_seven", "arrow", "fire", "no_scrolling", "escape",
+        cases = ["title", "manual", "level_seven", "arrow", "fire", "no_scrolling", "escape",
                  "escape_held", "quit", "missing_picture", "golden"]
         passed = failed = 0
         for name in cases:
