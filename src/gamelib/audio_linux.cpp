@@ -23,4 +23,4 @@ void quietAudioLibraries()
         setHandler(sayNothing);
 }
 
-bool audioOpensAlongside() { return true; }
+bool opensAudioDevice() { return true; }

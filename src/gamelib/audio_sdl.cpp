@@ -94,10 +94,8 @@ bool begin()
     for (const std::string &file : files)
         sounds.push_back(wav::load(file));
     detector = std::make_unique<cues::Detector>(journal::slowestPause());
-    if (audioOpensAlongside())
+    if (opensAudioDevice())
         device.opening = std::thread([] { device.open(); });
-    else
-        device.open();
     return true;
 }
 

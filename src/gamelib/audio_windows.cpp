@@ -3,4 +3,4 @@
 
 void quietAudioLibraries() {}
 
-bool audioOpensAlongside() { return true; }
+bool opensAudioDevice() { return true; }
