@@ -2,7 +2,7 @@
 # the digest of the samples mixed must equal those stored
 # Usage: cues_check.sh SOUND_CUES RECORDING EXPECTED (run from the folder that holds sounds/)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scratch_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_lib.sh"
 sound_cues=$1
 recording=$2
 expected=$3

@@ -4,7 +4,7 @@
 # A sound file missing or broken is the game's error, as a picture's is: its line, status 255.
 # Usage: disk_audio.sh KESTROW-LINUX SOURCE-FOLDER CASE (shot, muted, missing or broken)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_lib.sh"
 game=$1
 source_folder=$2
 case_name=$3
