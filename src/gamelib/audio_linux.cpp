@@ -1,4 +1,6 @@
-// audio_linux.cpp -- sound on Linux: ALSA kept quiet, the device opened on a thread of its own
+// audio_linux.cpp -- sound on Linux: ALSA and libpulse kept quiet, the device opened
+#include <cstdlib>
+
 #include <dlfcn.h>
 
 #include "gamelib/sdl_platform.h"
@@ -14,6 +16,10 @@ void sayNothing(const char *, int, const char *, int, const char *, ...) {}
 // Where it is not installed there is nothing to quiet.
 void quietAudioLibraries()
 {
+    // libpulse logs to standard error (a shared-memory pool it cannot make under a file size limit,
+    // say); its own setting sends that to the system's log instead, unless the player chose.
+    if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_JOURNAL") == nullptr)
+        setenv("PULSE_LOG_SYSLOG", "1", 0);
     using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
     void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (alsa == nullptr)

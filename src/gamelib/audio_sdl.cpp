@@ -41,7 +41,6 @@ struct Device {
 
     void open()
     {
-        quietAudioLibraries();
         // A driver the player or a test names (SDL_AUDIODRIVER) is taken as it stands.
         if (SDL_AudioInit(nullptr) != 0)
             return;
@@ -94,8 +93,12 @@ bool begin()
     for (const std::string &file : files)
         sounds.push_back(wav::load(file));
     detector = std::make_unique<cues::Detector>(journal::slowestPause());
-    if (opensAudioDevice())
+    if (opensAudioDevice()) {
+        // Here, before the thread: quieting may set the environment, which no other thread may
+        // read meanwhile.
+        quietAudioLibraries();
         device.opening = std::thread([] { device.open(); });
+    }
     return true;
 }
 
