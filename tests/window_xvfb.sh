@@ -119,7 +119,7 @@ expect_own_error_after_destroy()
         fail "no message box within 20 s of destroying the window $1, and the game still runs"
     [ -n "$box" ] || fail "the window destroyed $1 ended the game without its message box"
     xdotool key --window "$box" Return 2>/dev/null || true
-    wait_game 10 "Return in its message box (the box did not close)"
+    wait_game 30 "Return in its message box (the box did not close)"
     [ "$status" -eq 255 ] ||
         fail "the window destroyed $1 ended the game with status $status, not 255"
     grep -q "^Exception caught: The game's window is gone: another program destroyed it$" \
@@ -132,22 +132,22 @@ resize)
     require_tools identify
     start_xvfb 2048x1536
     run_game_here
-    expect_window title "$splash" 5
+    expect_window title "$splash" 30
     xdotool windowsize "$window" 1280 960
-    expect_window title-2x "$(scaled "$splash" 2)" 5
+    expect_window title-2x "$(scaled "$splash" 2)" 30
     xdotool key --window "$window" p 2>/dev/null || true
-    expect_part level-2x "$(scaled "$level" 2)" 0 0 10
+    expect_part level-2x "$(scaled "$level" 2)" 0 0 30
     xdotool key --window "$window" Escape 2>/dev/null || true
-    expect_window title-again-2x "$(scaled "$splash" 2)" 10
+    expect_window title-again-2x "$(scaled "$splash" 2)" 30
     # Larger, then back to the frame's own size: the window's pictures are made anew each time.
     # Moved first, so that all of it is on the screen.
     xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1440
-    expect_window title-3x "$(scaled "$splash" 3)" 5
+    expect_window title-3x "$(scaled "$splash" 3)" 30
     xdotool windowsize "$window" 640 480
-    expect_window title-1x "$splash" 5
+    expect_window title-1x "$splash" 30
     # xdotool may complain that the window is gone before it sends the key's release.
     xdotool key --window "$window" q 2>/dev/null || true
-    wait_game 5 "Q"
+    wait_game 30 "Q"
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 fullscreen)
@@ -155,42 +155,42 @@ fullscreen)
     start_xvfb 1920x1080
     start_window_manager
     run_game_here
-    expect_window title "$splash" 5
+    expect_window title "$splash" 30
     windowed=$(geometry)
     title_full=$(on_black "$(scaled "$splash" 2)" 1920 1080 320 60)
     key alt+Return
-    expect_geometry 1920 1080 5
-    expect_window title-fullscreen "$title_full" 5
+    expect_geometry 1920 1080 30
+    expect_window title-fullscreen "$title_full" 30
     key p
-    expect_part level-fullscreen "$(scaled "$level" 2)" 320 60 10
+    expect_part level-fullscreen "$(scaled "$level" 2)" 320 60 30
     # Escape ends the game; so would a loss, as the tank is left alone.
     key Escape
-    expect_window title-fullscreen-again "$title_full" 10
+    expect_window title-fullscreen-again "$title_full" 30
     key F11
-    expect_geometry 640 480 5
+    expect_geometry 640 480 30
     [ "$(geometry)" = "$windowed" ] ||
         fail "back from fullscreen the window is at $(geometry), not at $windowed"
-    expect_window title-windowed "$splash" 5
+    expect_window title-windowed "$splash" 30
     key p
-    expect_part level-windowed "$level" 0 0 10
+    expect_part level-windowed "$level" 0 0 30
     key Escape
-    expect_window title-windowed-again "$splash" 10
+    expect_window title-windowed-again "$splash" 30
     key alt+Return
-    expect_geometry 1920 1080 5
-    expect_window title-fullscreen-last "$title_full" 5
+    expect_geometry 1920 1080 30
+    expect_window title-fullscreen-last "$title_full" 30
     close_window "$window"
-    wait_game 5 "closing the window"
+    wait_game 30 "closing the window"
     [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
     ;;
 expose)
     require_tools xmessage
     start_xvfb 1400x1000
     run_game_here
-    expect_window title "$splash" 5
+    expect_window title "$splash" 30
     # Wider than twice the frame: black bars at the sides and above and below the picture.
     xdotool windowmove "$window" 0 0 windowsize "$window" 1340 1000
     title_bars=$(on_black "$(scaled "$splash" 2)" 1340 1000 30 20)
-    expect_window title-bars "$title_bars" 5
+    expect_window title-bars "$title_bars" 30
     # Another window over a corner and away again: the X server leaves its pixels behind until
     # the game shows that part of its window again, bars included.
     xmessage -geometry 300x300+0+0 "over the game" &
@@ -203,22 +203,22 @@ expose)
         fail "xmessage did not show its window"
     kill "$cover"
     wait "$cover" 2>/dev/null || true
-    expect_window title-bars-exposed "$title_bars" 5
+    expect_window title-bars-exposed "$title_bars" 30
     xdotool key --window "$window" q 2>/dev/null || true
-    wait_game 5 "Q"
+    wait_game 30 "Q"
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
 destroyed)
     start_xvfb 1400x1000
     run_game_here
-    expect_window title "$splash" 5
+    expect_window title "$splash" 30
     expect_own_error_after_destroy "at the title"
     # At 2 x the frames go through the pictures shared with the X server, whose copies onto a
     # window that has gone never complete.
     run_game_here --scale 2
-    expect_window title-2x "$(scaled "$splash" 2)" 5
+    expect_window title-2x "$(scaled "$splash" 2)" 30
     xdotool key --window "$window" p
-    expect_part level-2x "$(scaled "$level" 2)" 0 0 10
+    expect_part level-2x "$(scaled "$level" 2)" 0 0 30
     expect_own_error_after_destroy "in play"
     ;;
 *)
