@@ -1,12 +1,9 @@
 // picture_sdl.cpp -- pictures on SDL2: the file read and checked, decoded, converted and drawn
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "gamelib/data_file.h"
 #include "gamelib/journal.h"
 #include "gamelib/sdl_backend.h"
 
@@ -39,50 +36,6 @@ bool drawnSize(const CL_String &filename, std::uint32_t &width, std::uint32_t &h
             height = static_cast<std::uint32_t>(drawnSizes[i].height);
         }
     return true;
-}
-
-CL_String openReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "there is no such file (the game reads its pictures from the images folder in "
-               "the folder it is started in)";
-    case EACCES:
-        return "permission denied: the game may not read it (check the permissions of the file "
-               "and its folders)";
-    default: return std::strerror(error);
-    }
-}
-
-// The file's bytes. Otherwise raises CL_Error with name and a reason a player can act on. Nothing
-// but a regular file is opened, so a pipe or device in a picture's place never blocks, and nothing
-// longer than any picture is read.
-std::string readPictureFile(const CL_String &filename, const CL_String &name)
-{
-    struct stat info;
-    if (stat(filename.c_str(), &info) != 0)
-        throw CL_Error(name + openReason(errno));
-    if (S_ISDIR(info.st_mode))
-        throw CL_Error(name + "it is a folder, not a picture file");
-    if (!S_ISREG(info.st_mode))
-        throw CL_Error(name + "it is not a regular file (a pipe, a device or a socket)");
-    if (info.st_size > MAX_FILE_BYTES)
-        throw CL_Error(name + "the file is " + std::to_string(info.st_size) +
-                       " bytes long, far longer than any picture of the game");
-    std::FILE *file = std::fopen(filename.c_str(), "rb");
-    if (file == nullptr)
-        throw CL_Error(name + openReason(errno));
-    // One byte more than the size given, so that the read reaches the end: a file under /proc
-    // says it is empty, and only reading it tells whether it can be read.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
-    int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0)
-        throw CL_Error(name + "the file cannot be read: " + std::strerror(error));
-    if (bytes.empty())
-        throw CL_Error(name + "the file is empty");
-    return bytes;
 }
 
 // The picture's pixels (PngFile::pixels), once its header gives the size the game draws it at: a
@@ -138,7 +91,7 @@ CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore
     const CL_String name = "Cannot load picture \"" + filename + "\": ";
     if (!transparent || ignore_alphachannel)
         throw CL_Error(name + "only pictures with their own transparency are supported");
-    const std::string bytes = readPictureFile(filename, name);
+    const std::string bytes = readDataFile(filename, name, "picture", "images", MAX_FILE_BYTES);
     SDL_Surface *pixels = decode(bytes, filename, name);
     // A picture with no alpha channel comes in RGB24.
     bool opaque = pixels->format->Amask == 0 || fullyOpaque(pixels);

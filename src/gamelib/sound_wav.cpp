@@ -1,12 +1,7 @@
 // sound_wav.cpp -- the sound files: RIFF, fmt and data checked strictly, then the samples read
 #include "gamelib/sound_wav.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "gamelib/data_file.h"
 #include "gamelib/mixer.h"
 
 namespace wav {
@@ -138,27 +133,7 @@ bool decode(const std::string &bytes, std::vector<std::int16_t> &samples, std::s
 std::vector<std::int16_t> load(const CL_String &file)
 {
     const CL_String name = "Cannot load sound \"" + file + "\": ";
-    struct stat info;
-    if (stat(file.c_str(), &info) != 0)
-        throw CL_Error(name + (errno == ENOENT ? "there is no such file (the game reads its sounds "
-                                                 "from the sounds folder in the folder it is "
-                                                 "started in)"
-                                               : std::strerror(errno)));
-    if (!S_ISREG(info.st_mode))
-        throw CL_Error(name + "it is not a regular file");
-    if (info.st_size > MAX_FILE_BYTES)
-        throw CL_Error(name + "the file is " + std::to_string(info.st_size) +
-                       " bytes long, far longer than any sound of the game");
-    std::FILE *in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr)
-        throw CL_Error(name + std::strerror(errno));
-    // One byte more than the size given, so that a file that grew is seen to be too long.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), in));
-    int error = std::ferror(in) ? errno : 0;
-    std::fclose(in);
-    if (error != 0)
-        throw CL_Error(name + "the file cannot be read: " + std::strerror(error));
+    const std::string bytes = readDataFile(file, name, "sound", "sounds", MAX_FILE_BYTES);
     std::vector<std::int16_t> samples;
     std::string reason;
     if (!decode(bytes, samples, reason))

@@ -169,7 +169,7 @@ TEST(SoundWav, AFileThatCannotBeHadNamesItselfAndWhy)
                                       "/missing.wav\": there is no such file (the game reads "
                                       "its sounds from the sounds folder in the folder it "
                                       "is started in)"},
-        {FOLDER, "Cannot load sound \"" + FOLDER + "\": it is not a regular file"},
+        {FOLDER, "Cannot load sound \"" + FOLDER + "\": it is a folder, not a sound file"},
         {broken, "Cannot load sound \"" + broken + "\": not a WAV file"},
     };
     for (const Case &c : cases) {
