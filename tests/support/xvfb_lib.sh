@@ -108,7 +108,14 @@ wait_game()
 # wait_for_window NAME SECONDS -- sets window to the first window whose whole name is NAME.
 wait_for_window()
 {
-    window=$(timeout "$2" xdotool search --sync --name "^$1\$" | head -n 1) || true
+    # xdotool gives up at an X error, as when a window it looks at goes away meanwhile (Wine's come
+    # and go as it starts), so it is asked again until the time is up.
+    local deadline=$((SECONDS + $2))
+    window=""
+    while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] || sleep 0.1
+    done
     [ -n "$window" ] || fail "no window named \"$1\" appeared within $2 s"
 }
 
