@@ -29,4 +29,4 @@ void quietAudioLibraries()
         setHandler(sayNothing);
 }
 
-bool opensAudioDevice() { return true; }
+bool audioOpensAlongside() { return true; }

@@ -84,7 +84,7 @@ void play(const std::vector<int> &which)
 }
 
 // With the first frame shown, after the pictures: a sound missing or broken is the game's error,
-// as a picture is; then the device opens beside the title.
+// as a picture is; then the device opens, beside the title where the platform has threads.
 bool begin()
 {
     const std::vector<std::string> &files = cues::soundFiles();
@@ -93,12 +93,13 @@ bool begin()
     for (const std::string &file : files)
         sounds.push_back(wav::load(file));
     detector = std::make_unique<cues::Detector>(journal::slowestPause());
-    if (opensAudioDevice()) {
-        // Here, before the thread: quieting may set the environment, which no other thread may
-        // read meanwhile.
-        quietAudioLibraries();
+    // Here, before any thread: quieting may set the environment, which no other thread may read
+    // meanwhile.
+    quietAudioLibraries();
+    if (audioOpensAlongside())
         device.opening = std::thread([] { device.open(); });
-    }
+    else
+        device.open();
     return true;
 }
 

@@ -1,8 +1,8 @@
-// audio_web.cpp -- sound in the browser: none yet, the game plays silent
+// audio_web.cpp -- sound in the browser: Web Audio, opened in line since the page has one thread
 #include "gamelib/sdl_platform.h"
 
 void quietAudioLibraries() {}
 
-// SDL's Web Audio device, opened in line with the title's first frame, left the game on the
-// title: it answered no key after that frame. Until that is understood the page plays silent.
-bool opensAudioDevice() { return false; }
+// Opening makes the page's AudioContext and returns at once. The context waits, suspended, for
+// the player's first key, touch or click, as browsers require: SDL resumes it then.
+bool audioOpensAlongside() { return false; }

@@ -3,4 +3,4 @@
 
 void quietAudioLibraries() {}
 
-bool opensAudioDevice() { return true; }
+bool audioOpensAlongside() { return true; }

@@ -22,9 +22,9 @@ Uint32 windowFlags();
 
 // Keeps the sound libraries under SDL from writing to the terminal, through their own hooks.
 void quietAudioLibraries();
-// Whether the platform opens a sound device, on a thread of its own beside the title; without
-// one the game plays silent.
-bool opensAudioDevice();
+// Whether the sound device opens on a thread of its own beside the title, or in line with the
+// title's first frame where there is one thread and opening it takes no time (the browser).
+bool audioOpensAlongside();
 
 // The process's surroundings: environment_posix.cpp on Linux and in the browser,
 // environment_windows.cpp on Windows, where SDL's start reads no variable of ours.

@@ -41,3 +41,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 });
+
+// SDL's Web Audio device calls two of Emscripten's helpers from its own JavaScript, where the
+// linker cannot see them; Emscripten's own build of SDL asks for them, ours does so here.
+// Without them opening the device throws, and the game stops after its first frame.
+DEFAULT_LIBRARY_FUNCS_TO_INCLUDE.push('$autoResumeAudioContext', '$dynCall');

@@ -74,6 +74,19 @@ addEventListener('keydown', e => kestrowPresses.push([e.key, e.defaultPrevented]
 """
 
 
+# Wraps SDL's Web Audio callback: how many buffers it filled, and the loudest sample in them.
+LISTENER = """(() => {
+    const node = Module.SDL2.audio.scriptProcessorNode, fill = node.onaudioprocess;
+    const heard = window.kestrowSound = {buffers: 0, loudest: 0};
+    node.onaudioprocess = event => {
+        fill(event);
+        heard.buffers++;
+        for (const sample of event.outputBuffer.getChannelData(0))
+            heard.loudest = Math.max(heard.loudest, Math.abs(sample));
+    };
+})()"""
+
+
 class Failure(Exception):
     pass
 
@@ -184,6 +197,44 @@ class Run:
                 raise Failure("the page's sounds/%s is %s" % (name, "missing" if found is None else
                               "%d bytes, not the source's %d" % (len(found), len(expected))))
 
+    def listen(self):
+        """Counts the buffers SDL hands to Web Audio and keeps the loudest sample in them."""
+        self.wait("!!(window.Module && Module.SDL2 && Module.SDL2.audio && "
+                  "Module.SDL2.audio.scriptProcessorNode)", "the sound device")
+        self.page.evaluate(LISTENER)
+
+    def console_said(self):
+        """What reached the page's console, as errors or warnings, since the last look."""
+        said = []
+        while not self.browser.events.empty():
+            event = self.browser.events.get()
+            method, params = event.get("method"), event.get("params", {})
+            if method == "Runtime.exceptionThrown":
+                details = params["exceptionDetails"]
+                said.append(details.get("exception", {}).get("description", details["text"]))
+            elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning"):
+                said.append(" ".join(str(a.get("value", a.get("description")))
+                                     for a in params["args"]))
+        return said
+
+    def case_sound(self):
+        """Web Audio waits for the player's first key, then plays; nothing reaches the console."""
+        self.listen()
+        state = self.page.evaluate("Module.SDL2.audioContext.state")
+        if state != "suspended":
+            raise Failure("before any key the page's audio is %r, not waiting for one" % state)
+        # X does nothing on the title screen but count as the player's first key.
+        self.page.tap("X")
+        self.wait("Module.SDL2.audioContext.state === 'running' && kestrowSound.buffers > 2",
+                  "the page's audio running")
+        self.title_shown()
+        loudest = self.page.evaluate("kestrowSound.loudest")
+        if loudest != 0:
+            raise Failure("the title screen, which starts no sound, sounds %g loud" % loudest)
+        said = self.console_said()
+        if said:
+            raise Failure("the page's console got: %s" % " / ".join(said))
+
     def case_manual(self):
         """C on the title screen opens man.html in a new tab; the game waits on."""
         self.page.tap("C")
@@ -197,11 +248,13 @@ class Run:
         self.title_shown()
 
     def case_level_seven(self):
-        """P starts level 7: its label, and the tank facing right on its first cell."""
+        """P starts level 7: its label, heard, and the tank facing right on its first cell."""
         self.page.tap("P")
         self.level_started(7)
         self.wait(self.shows("tankright", START[0] * CELL, START[1] * CELL),
                   "the tank facing right at (5, 5)")
+        # The label's sound, mixed by the game, reaches Web Audio.
+        self.wait("kestrowSound.loudest > 0.01", "the level's sound")
 
     def case_arrow(self):
         """Holding an arrow turns the tank that way and moves it a cell a turn."""
@@ -344,8 +397,8 @@ class Run:
             print("  %s: every turn as recorded" % game)
 
     def run(self):
-        cases = ["title", "manual", "level_seven", "arrow", "fire", "no_scrolling", "escape",
-                 "escape_held", "quit", "missing_picture", "golden"]
+        cases = ["title", "sound", "manual", "level_seven", "arrow", "fire", "no_scrolling",
+                 "escape", "escape_held", "quit", "missing_picture", "golden"]
         passed = failed = 0
         for name in cases:
             case = getattr(self, "case_" + name)
