@@ -203,8 +203,9 @@ class Run:
                   "Module.SDL2.audio.scriptProcessorNode)", "the sound device")
         self.page.evaluate(LISTENER)
 
-    def console_said(self):
-        """What reached the page's console, as errors or warnings, since the last look."""
+    def console_quiet(self):
+        """Nothing has reached the page's console, as an error or a warning, since the last look
+        (a case that waits for an event of the browser's passes over what came meanwhile)."""
         said = []
         while not self.browser.events.empty():
             event = self.browser.events.get()
@@ -215,7 +216,8 @@ class Run:
             elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning"):
                 said.append(" ".join(str(a.get("value", a.get("description")))
                                      for a in params["args"]))
-        return said
+        if said:
+            raise Failure("the page's console got: %s" % " / ".join(said))
 
     def case_sound(self):
         """Web Audio waits for the player's first key, then plays; nothing reaches the console."""
@@ -231,9 +233,7 @@ class Run:
         loudest = self.page.evaluate("kestrowSound.loudest")
         if loudest != 0:
             raise Failure("the title screen, which starts no sound, sounds %g loud" % loudest)
-        said = self.console_said()
-        if said:
-            raise Failure("the page's console got: %s" % " / ".join(said))
+        self.console_quiet()
 
     def case_manual(self):
         """C on the title screen opens man.html in a new tab; the game waits on."""
@@ -255,6 +255,7 @@ class Run:
                   "the tank facing right at (5, 5)")
         # The label's sound, mixed by the game, reaches Web Audio.
         self.wait("kestrowSound.loudest > 0.01", "the level's sound")
+        self.console_quiet()
 
     def case_arrow(self):
         """Holding an arrow turns the tank that way and moves it a cell a turn."""
@@ -303,9 +304,10 @@ class Run:
                           "stopped): %r" % moving)
 
     def case_escape(self):
-        """Escape ends the game and goes back to the title screen."""
+        """Escape ends the game and goes back to the title screen; the console stayed quiet."""
         self.page.tap("Escape")
         self.title_shown()
+        self.console_quiet()
 
     def case_escape_held(self):
         """Escape held as a game ends leaves the program: the page says the game has ended."""
