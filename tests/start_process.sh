@@ -124,8 +124,10 @@ hangup)
     expect_replays "$scratch/game.rec"
     ;;
 file-size-limit)
-    # Past the limit a write fails; the signal that comes with it must not end the game.
-    limit=300
+    # Past the limit a write fails; the signal that comes with it must not end the game. The limit
+    # falls in the game's second turn: a game lost within its first ten turns (the smart enemy
+    # is near on some seeds) wrote less than 300 bytes and sat back at the title.
+    limit=120
     start_xvfb
     game_errors="$scratch/err.txt"
     run_game "$source_dir" prlimit --fsize=$limit "$game" --record "$scratch/game.rec"
