@@ -19,7 +19,7 @@
   picker.id = 'watch-file';
   picker.type = 'file';
   picker.hidden = true;
-  document.getElementById('again').after(pick, picker);
+  document.getElementById('again').after(' ', pick, picker);
   pick.addEventListener('click', function () { picker.click(); });
   picker.addEventListener('change', function () { keep(picker.files[0]); });
   addEventListener('dragover', function (event) { event.preventDefault(); });
