@@ -1,31 +1,39 @@
 #!/usr/bin/env bash
 # package_deb.sh -- makes the .deb from a release build, unpacks it and plays its title screen
-# Usage: package_deb.sh <source dir> <work dir> <version>
+# Usage: package_deb.sh build <source dir> <work dir>             the release build and the .deb
+#        package_deb.sh check <source dir> <work dir> <version>   the .deb checked and played
+# The two are two tests, each well within a minute and a half.
 # Nothing is installed into the machine: the package is unpacked with dpkg -x and its launcher and
 # program are started from that root, from working directories that hold none of the game's files.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
 
-source_dir=$(realpath "$1")
-mkdir -p "$2"
-work=$(realpath "$2")
-version=$3
+mode=$1
+source_dir=$(realpath "$2")
+mkdir -p "$3"
+work=$(realpath "$3")
+version=${4:-}
 build="$work/release"
 root="$scratch/root"
 
-require_tools cmake cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli \
-    Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3 man gzip
+if [ "$mode" = build ]; then
+    require_tools cmake cpack dpkg-shlibdeps
+    # The package is made from a release build of its own, never from the tests' build.
+    rm -f "$build"/kestrow_*.deb
+    cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
+        >"$scratch/build.txt" 2>&1 &&
+        cmake --build "$build" -j "$(nproc)" >>"$scratch/build.txt" 2>&1 ||
+        { cat "$scratch/build.txt" >&2; fail "the release build failed"; }
+    (cd "$build" && cpack -G DEB) >"$scratch/cpack.txt" 2>&1 ||
+        { cat "$scratch/cpack.txt" >&2; fail "cpack failed"; }
+    echo "ok: $(cd "$build" && ls kestrow_*.deb)"
+    exit 0
+fi
 
-# The package is made from a release build of its own, never from the tests' build.
-cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_TESTS=OFF \
-    >"$scratch/build.txt" 2>&1 &&
-    cmake --build "$build" -j "$(nproc)" >>"$scratch/build.txt" 2>&1 ||
-    { cat "$scratch/build.txt" >&2; fail "the release build failed"; }
-rm -f "$build"/kestrow_*.deb
-(cd "$build" && cpack -G DEB) >"$scratch/cpack.txt" 2>&1 ||
-    { cat "$scratch/cpack.txt" >&2; fail "cpack failed"; }
+require_tools dpkg dpkg-deb file desktop-file-validate appstreamcli \
+    Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3 man gzip
 deb="$build/kestrow_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$build"/*.deb 2>/dev/null)"
+[ -f "$deb" ] || fail "no $(basename "$deb"); package_build made: $(ls "$build"/*.deb 2>/dev/null)"
 
 # The control fields apt-get install relies on.
 [ "$(dpkg-deb -f "$deb" Package)" = kestrow ] || fail "the package is not named kestrow"
