@@ -1,0 +1,405 @@
+# web_touch.py -- the browser build on an emulated phone: the on-screen keys and the page's layout
+"""Usage: web_touch.py SITE_FOLDER SOURCE_DIR SHOTS_FOLDER [--layout-shots FOLDER] [--latency]
+
+Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and opens it in headless Chromium,
+first as a desktop without touch, then as a phone held wide and turned upright, played with
+emulated fingers.
+Every case prints one line; the last line is the summary "N passed, N failed". A failed case
+leaves a screenshot in SHOTS_FOLDER and says what the page showed. --layout-shots keeps a
+screenshot of each way the phone is held. --latency only measures, and prints, the time from a
+touch to SDL's key handler, the median of 20 touches on the title screen."""
+import argparse
+import base64
+import os
+import shutil
+import signal
+import statistics
+import sys
+import tempfile
+import traceback
+
+from PIL import Image
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from browser import BrowserError, Chromium, Page, Server  # noqa: E402
+
+CELL = 32
+START = (5, 5)  # the player's first cell
+WAIT = 60       # seconds allowed for any state to come, however busy the machine
+WIDE, TALL = (844, 390), (390, 844)
+CONTROLS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Space", "KeyP", "Escape",
+            "KeyZ", "KeyX", "KeyC", "KeyM"]
+WAYS = {"left": ("ArrowLeft", -1, 0), "up": ("ArrowUp", 0, -1),
+        "down": ("ArrowDown", 0, 1), "right": ("ArrowRight", 1, 0)}
+PICTURES = {
+    "splash": "other/splash.png", "level": "other/level.png",
+    **{"ground%d" % n: "ground/ground%d.png" % n for n in range(5)},
+    **{"tank" + w: "tank/tank%s.png" % w for w in WAYS},
+    **{"flash%s%d" % (w, n): "shell/fire shell %s/fireshell%s%d.png" % (w, w, n)
+       for w in WAYS for n in range(8)},
+}
+OPEN_GROUND = ["ground0", "ground1", "ground3", "ground4"]  # ground2 is the obstacle
+
+# Page helpers on top of the frame recorder: whether a picture shows at a pixel position, where
+# it shows on the canvas, and the page's boxes.
+PAGE_HELPERS = """
+window.kestrowPictures = {};
+window.kestrowCanvas = () => document.getElementById('canvas').getContext('2d')
+  .getImageData(0, 0, 640, 480).data;
+window.kestrowAt = (frame, name, x, y) => {
+  const p = kestrowPictures[name];
+  for (let i = 0; i < p.w * p.h; i++) {
+    if (p.data[4 * i + 3] !== 255) continue;
+    const q = 4 * ((y + Math.floor(i / p.w)) * 640 + x + i % p.w);
+    if (frame[q] !== p.data[4 * i] || frame[q + 1] !== p.data[4 * i + 1] ||
+        frame[q + 2] !== p.data[4 * i + 2]) return false;
+  }
+  return true;
+};
+window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f, name, x, y));
+window.kestrowWhere = name => {
+  const p = kestrowPictures[name];
+  return kestrowFind(kestrowCanvas(), p.data, p.w, p.h);
+};
+window.kestrowBox = e => {
+  const b = e.getBoundingClientRect();
+  return [b.left, b.top, b.right, b.bottom];
+};
+"""
+
+LAYOUT = """(() => ({
+  view: [innerWidth, innerHeight],
+  scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+  canvas: kestrowBox(document.getElementById('canvas')),
+  controls: Object.fromEntries([...document.querySelectorAll('[data-code]')]
+    .map(e => [e.dataset.code, kestrowBox(e)])),
+}))()"""
+
+# Touch to SDL: each touch's time as the browser made it, and the time SDL's key handler, which
+# the canvas calls first, has taken the key press the touch became.
+LATENCY = """(() => {
+  const seen = window.kestrowLatency = {touched: 0, delays: []};
+  addEventListener('touchstart', e => { seen.touched = e.timeStamp; }, true);
+  document.getElementById('canvas').addEventListener('keydown', () => {
+    if (seen.touched) seen.delays.push(performance.now() - seen.touched);
+    seen.touched = 0;
+  });
+})()"""
+
+
+class Failure(Exception):
+    pass
+
+
+def overlap(a, b):
+    return min(a[2], b[2]) > max(a[0], b[0]) and min(a[3], b[3]) > max(a[1], b[1])
+
+
+class Run:
+    def __init__(self, site, source, shots, layout_shots):
+        self.shots = shots
+        self.layout_shots = layout_shots
+        self.scratch = tempfile.mkdtemp(prefix="kestrow-touch-")
+        shutil.copytree(site, os.path.join(self.scratch, "game"))
+        self.server = Server(self.scratch)
+        self.browser = Chromium()
+        self.page = Page(self.browser)
+        self.pictures = {name: Image.open(os.path.join(source, "images", path)).convert("RGBA")
+                         for name, path in PICTURES.items()}
+        self.way = "right"  # the tank's, as it starts
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    # The page and its fingers.
+
+    def emulate(self, size, phone):
+        width, height = size
+        self.page.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone,
+            "screenOrientation": {"type": "landscapePrimary" if width > height else
+                                  "portraitPrimary", "angle": 90 if width > height else 0}})
+        self.page.send("Emulation.setTouchEmulationEnabled", {"enabled": phone,
+                                                              "maxTouchPoints": 5})
+
+    def open(self):
+        self.page.navigate(self.server.url + "game/index.html")
+        if not self.page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames",
+                                  WAIT):
+            raise Failure("the page did not load")
+        self.page.evaluate(PAGE_HELPERS)
+        for name, image in self.pictures.items():
+            data = base64.b64encode(image.tobytes()).decode()
+            self.page.evaluate("kestrowPictures[%r] = {w: %d, h: %d, data: Uint8Array.from("
+                               "atob(%r), c => c.charCodeAt(0))}; 0"
+                               % (name, image.width, image.height, data))
+        self.wait("kestrowFrames.count > 0 && " + self.shows("splash", 0, 0), "the title screen")
+
+    def shows(self, name, x, y):
+        return "kestrowAt(kestrowCanvas(), %r, %d, %d)" % (name, x, y)
+
+    def wait(self, expression, what):
+        if not self.page.wait_for(expression, WAIT):
+            frames = self.page.evaluate("window.kestrowFrames ? kestrowFrames.count : -1")
+            held = self.page.evaluate("[...document.querySelectorAll('.held')]"
+                                      ".map(e => e.dataset.code).join(' ')")
+            raise Failure("%s did not come within %d s; %d frames presented, keys held: %r"
+                          % (what, WAIT, frames, held))
+
+    def centre(self, code):
+        box = self.page.evaluate("(e => e && kestrowBox(e))"
+                                 "(document.querySelector('[data-code=%s]'))" % code)
+        if not box:
+            raise Failure("the page has no button for %s" % code)
+        return (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+
+    def fingers(self, kind, *points):
+        """Puts fingers, (id, code) each, on their buttons' middles: every finger down after a
+        touchStart or touchMove; the fingers lifted by a touchEnd, or all of them when none."""
+        touches = []
+        for ident, code in points:
+            x, y = self.centre(code)
+            touches.append({"x": x, "y": y, "id": ident})
+        self.page.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": touches})
+
+    def tap(self, code):
+        self.fingers("touchStart", (1, code))
+        self.fingers("touchEnd")
+
+    def keep_frames(self, count):
+        self.page.evaluate("kestrowFrames.kept = []; kestrowFrames.keep = %d" % count)
+
+    def tank(self):
+        """The tank's place and facing on the canvas now."""
+        for way in WAYS:
+            found = self.page.evaluate("kestrowWhere('tank%s')" % way)
+            if len(found) == 1:
+                return found[0], way
+        raise Failure("the tank is not on the canvas")
+
+    def open_ground(self, x, y):
+        return any(self.page.evaluate(self.shows(g, x * CELL, y * CELL)) for g in OPEN_GROUND)
+
+    def moved(self, way, start, beyond):
+        """Whether a kept frame shows the tank facing way, past `beyond` pixels from start and up
+        to four cells."""
+        _, dx, dy = WAYS[way]
+        return " || ".join("kestrowKeptAt('tank%s', %d, %d)"
+                           % (way, start[0] + dx * step, start[1] + dy * step)
+                           for step in range(beyond + 2, 4 * CELL + 1, 2)
+                           if 0 <= start[0] + dx * step <= 19 * CELL
+                           and 0 <= start[1] + dy * step <= 14 * CELL) or "false"
+
+    def flashed(self, way, start):
+        """Whether a kept frame shows the firing flash on a cell ahead of start."""
+        _, dx, dy = WAYS[way]
+        cells = [(start[0] // CELL + dx * k, start[1] // CELL + dy * k) for k in range(1, 8)]
+        return " || ".join("kestrowKeptAt('flash%s%d', %d, %d)" % (way, n, x * CELL, y * CELL)
+                           for n in range(8) for x, y in cells
+                           if 0 <= x < 20 and 0 <= y < 15) or "false"
+
+    def layout(self, size, name):
+        """The picture and every control inside the screen, none on the picture, no scrolling;
+        the picture keeps its shape and fills the screen's side the controls leave free."""
+        seen = self.page.evaluate(LAYOUT)
+        width, height = size
+        if seen["view"] != [width, height]:
+            raise Failure("the page is %r wide and high, not %r" % (seen["view"], size))
+        if seen["scroll"][0] > width or seen["scroll"][1] > height:
+            raise Failure("the page scrolls: its content is %r" % seen["scroll"])
+        if sorted(seen["controls"]) != sorted(CONTROLS):
+            raise Failure("the controls are %r" % sorted(seen["controls"]))
+        canvas = seen["canvas"]
+        for code, box in [("the picture", canvas)] + sorted(seen["controls"].items()):
+            if box[2] - box[0] < 1 or box[3] - box[1] < 1:
+                raise Failure("%s is not shown: %r" % (code, box))
+            if box[0] < 0 or box[1] < 0 or box[2] > width or box[3] > height:
+                raise Failure("%s at %r is outside the screen" % (code, box))
+            if code != "the picture" and overlap(box, canvas):
+                raise Failure("%s at %r covers the picture at %r" % (code, box, canvas))
+        shown = (canvas[2] - canvas[0], canvas[3] - canvas[1])
+        if abs(shown[0] * 3 - shown[1] * 4) > 4:
+            raise Failure("the picture is shown %r, not 4:3" % (shown,))
+        side = shown[1] if width > height else shown[0]
+        if side < min(width, height) - 1:
+            raise Failure("the picture is %r where %d would fit" % (shown, min(width, height)))
+        if self.layout_shots:
+            self.page.screenshot(os.path.join(self.layout_shots, "touch-%s.png" % name))
+
+    # The cases, in the order they run. Each raises Failure with what it saw.
+
+    def case_desktop(self):
+        """Without touch the controls are hidden; whole factors where 640 x 480 fits, smaller
+        windows get the whole picture smaller."""
+        self.emulate((800, 600), False)
+        self.open()
+        for size, expected in [((800, 600), (640, 480)), ((1400, 1000), (1280, 960)),
+                               ((520, 400), (520, 390))]:
+            self.emulate(size, False)
+            shown = ("(b => [b[2] - b[0], b[3] - b[1]])"
+                     "(kestrowBox(document.getElementById('canvas')))")
+            if not self.page.wait_for("innerWidth === %d && innerHeight === %d && "
+                                      "%s.join() === %r" % (size + (shown, "%d,%d" % expected)),
+                                      WAIT):
+                raise Failure("in %r the picture is shown %r, not %r"
+                              % (size, self.page.evaluate(shown), expected))
+            seen = self.page.evaluate(LAYOUT)
+            shown = {c: b for c, b in seen["controls"].items() if b[2] > b[0] or b[3] > b[1]}
+            if shown:
+                raise Failure("in %r these controls show: %r" % (size, shown))
+
+    def case_wide(self):
+        """On a phone held wide, the controls lie beside the picture."""
+        self.emulate(WIDE, True)
+        self.open()
+        self.layout(WIDE, "landscape")
+
+    def case_play(self):
+        """A touch on Play starts a game: the level's label, then the tank on its first cell."""
+        self.tap("KeyP")
+        self.wait(self.shows("level", 0, 0), "the level's label")
+        self.wait(self.shows("tankright", START[0] * CELL, START[1] * CELL),
+                  "the tank facing right at (5, 5)")
+
+    def new_game(self):
+        """Back to the title screen and a game started anew, before the enemies have had time
+        to hit the tank."""
+        self.tap("Escape")
+        self.wait(self.shows("splash", 0, 0), "the title screen after Back")
+        self.case_play()
+
+    def case_held(self):
+        """A finger held on a direction turns the tank and moves it on from turn to turn; slid to
+        another direction without lifting, the tank turns that way."""
+        self.new_game()
+        x, y = START
+        ways = [w for w, (_, dx, dy) in WAYS.items()
+                if self.open_ground(x + dx, y + dy) and self.open_ground(x + 2 * dx, y + 2 * dy)]
+        if len(ways) < 2:
+            raise Failure("fewer than two ways from (5, 5) are open: %r" % ways)
+        # Turning first, as the tank starts facing right.
+        first, second = sorted(ways, key=lambda w: w == "right")[:2]
+        self.keep_frames(64)
+        self.fingers("touchStart", (1, WAYS[first][0]))
+        try:
+            # A tap moves the tank one cell: past that, the key was down at a later turn too.
+            self.wait(self.moved(first, (x * CELL, y * CELL), CELL),
+                      "the tank facing %s, past its first cell" % first)
+            self.fingers("touchMove", (1, WAYS[second][0]))
+            self.wait("kestrowWhere('tank%s').length === 1" % second,
+                      "the tank turned %s" % second)
+        finally:
+            self.fingers("touchEnd")
+            self.keep_frames(0)
+        self.wait("!document.querySelector('.held')", "every key let go")
+
+    def case_fire(self):
+        """A touch on Fire shows the firing flash ahead of the tank."""
+        self.new_game()
+        place, way = self.tank()
+        self.keep_frames(48)
+        self.tap("Space")
+        self.wait(self.flashed(way, place), "the firing flash %s of %r" % (way, place))
+        self.keep_frames(0)
+
+    def case_together(self):
+        """A direction held and Fire touched with a second finger: the tank fires and moves."""
+        self.new_game()
+        place, _ = self.tank()
+        x, y = place[0] // CELL, place[1] // CELL
+        ways = [w for w, (_, dx, dy) in WAYS.items()
+                if self.open_ground(x + dx, y + dy) and self.open_ground(x + 2 * dx, y + 2 * dy)]
+        if not ways:
+            raise Failure("no way from %r is open" % ((x, y),))
+        way = ways[0]
+        self.keep_frames(64)
+        self.fingers("touchStart", (1, WAYS[way][0]))
+        try:
+            self.fingers("touchStart", (1, WAYS[way][0]), (2, "Space"))
+            self.wait("document.querySelectorAll('.held').length === 2", "both keys down")
+            # Fire held shoots every turn and may clear the level before a second step.
+            self.wait(self.moved(way, place, 0), "the tank moving %s" % way)
+            self.wait(self.flashed(way, place), "the firing flash %s of %r" % (way, place))
+            self.fingers("touchEnd", (2, "Space"))
+            self.wait("document.querySelectorAll('.held').length === 1", "Fire let go alone")
+        finally:
+            self.fingers("touchEnd")
+            self.keep_frames(0)
+
+    def case_tall(self):
+        """Turned upright, the page lays itself out again: the controls below the picture."""
+        self.emulate(TALL, True)
+        self.wait("innerWidth === %d && innerHeight === %d" % TALL, "the page turned")
+        self.wait("(b => b[2] - b[0] === %d)(kestrowBox(document.getElementById('canvas')))"
+                  % TALL[0], "the picture as wide as the screen")
+        self.layout(TALL, "portrait")
+
+    def run(self):
+        passed = failed = 0
+        for name in ["desktop", "wide", "play", "held", "fire", "together", "tall"]:
+            case = getattr(self, "case_" + name)
+            try:
+                case()
+            except (Failure, BrowserError) as error:
+                failed += 1
+                shot = os.path.join(self.shots, "touch_" + name + ".png")
+                try:
+                    self.page.screenshot(shot)
+                    error = "%s (screenshot %s)" % (error, shot)
+                except BrowserError:
+                    pass
+                print("FAIL %s: %s: %s" % (name, " ".join(case.__doc__.split()), error),
+                      flush=True)
+            else:
+                passed += 1
+                print("ok   %s: %s" % (name, " ".join(case.__doc__.split())), flush=True)
+        return passed, failed
+
+    def latency(self):
+        """Prints the median time from a touch on the pad to SDL's handler taking its key."""
+        self.emulate(WIDE, True)
+        self.open()
+        self.page.evaluate(LATENCY)
+        for _ in range(20):
+            count = self.page.evaluate("kestrowLatency.delays.length")
+            self.tap("ArrowLeft")
+            self.wait("kestrowLatency.delays.length > %d" % count, "the key press")
+        delays = self.page.evaluate("kestrowLatency.delays")
+        print("touch to SDL's key handler, 20 touches: median %.2f ms, longest %.2f ms"
+              % (statistics.median(delays), max(delays)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("source")
+    parser.add_argument("shots")
+    parser.add_argument("--layout-shots")
+    parser.add_argument("--latency", action="store_true")
+    options = parser.parse_args()
+    # Killed on a timeout, the browser, the server and the scratch folder still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_touch: stopped by a signal"))
+    os.makedirs(options.shots, exist_ok=True)
+    run = None
+    passed = failed = 0
+    try:
+        run = Run(options.site, options.source, options.shots, options.layout_shots)
+        if options.latency:
+            run.latency()
+            return 0
+        passed, failed = run.run()
+    except Exception:  # the browser or the server could not start: say so, count it
+        traceback.print_exc()
+        failed += 1
+    finally:
+        if run is not None:
+            run.close()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
