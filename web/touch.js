@@ -84,14 +84,15 @@
     [].forEach.call(event.changedTouches, function (touch) {
       var finger = fingers[touch.identifier];
       if (!finger)
-        finger = fingers[touch.identifier] = {pad: pad.contains(event.target), code: ''};
-      var code = /end|cancel/.test(event.type) ? '' : codeAt(touch, finger.pad);
+        finger = fingers[touch.identifier] = {pad: pad.contains(touch.target), code: ''};
+      var lifted = /end|cancel/.test(event.type);
+      var code = lifted ? '' : codeAt(touch, finger.pad);
       if (code !== finger.code) {
         hold(code, 1);
         hold(finger.code, -1);
         finger.code = code;
       }
-      if (!code && event.type !== 'touchmove')
+      if (lifted)
         delete fingers[touch.identifier];
     });
     // Browsers let sound start on a touch's end, not its start, where SDL asks for it.
@@ -103,7 +104,11 @@
     ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
       box.addEventListener(type, follow, {passive: false});
     });
-    box.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  });
+  // A long press would open the browser's menu over the game.
+  addEventListener('contextmenu', function (event) {
+    if (root.classList.contains('touch'))
+      event.preventDefault();
   });
 
   // Whole factors where 640 x 480 fits, as the pixels stay sharp squares; smaller screens get

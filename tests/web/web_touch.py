@@ -7,7 +7,7 @@ emulated fingers.
 Every case prints one line; the last line is the summary "N passed, N failed". A failed case
 leaves a screenshot in SHOTS_FOLDER and says what the page showed. --layout-shots keeps a
 screenshot of each way the phone is held. --latency only measures, and prints, the time from a
-touch to SDL's key handler, the median of 20 touches on the title screen."""
+touch on the pad to SDL's key handler, beside the same key from the keyboard, medians of 20."""
 import argparse
 import base64
 import os
@@ -76,14 +76,20 @@ LAYOUT = """(() => ({
     .map(e => [e.dataset.code, kestrowBox(e)])),
 }))()"""
 
-# Touch to SDL: each touch's time as the browser made it, and the time SDL's key handler, which
-# the canvas calls first, has taken the key press the touch became.
+# From a touch, or a key of the keyboard, to SDL: the time the browser made the event, the time
+# the page's first listener got it, and the time SDL's key handler, which the canvas calls first,
+# has taken the key press.
 LATENCY = """(() => {
-  const seen = window.kestrowLatency = {touched: 0, delays: []};
-  addEventListener('touchstart', e => { seen.touched = e.timeStamp; }, true);
+  const seen = window.kestrowLatency = {made: 0, got: 0, delays: []};
+  const start = e => {
+    if (e.isTrusted) [seen.made, seen.got] = [e.timeStamp, performance.now()];
+  };
+  addEventListener('touchstart', start, true);
+  addEventListener('keydown', start, true);
   document.getElementById('canvas').addEventListener('keydown', () => {
-    if (seen.touched) seen.delays.push(performance.now() - seen.touched);
-    seen.touched = 0;
+    const now = performance.now();
+    if (seen.made) seen.delays.push([seen.got - seen.made, now - seen.got, now - seen.made]);
+    seen.made = 0;
   });
 })()"""
 
@@ -359,17 +365,26 @@ class Run:
         return passed, failed
 
     def latency(self):
-        """Prints the median time from a touch on the pad to SDL's handler taking its key."""
+        """Prints the medians, over 20 presses each, of the time from a touch on the pad and from
+        the same key on the keyboard to SDL's handler taking the key."""
         self.emulate(WIDE, True)
         self.open()
         self.page.evaluate(LATENCY)
-        for _ in range(20):
-            count = self.page.evaluate("kestrowLatency.delays.length")
-            self.tap("ArrowLeft")
-            self.wait("kestrowLatency.delays.length > %d" % count, "the key press")
-        delays = self.page.evaluate("kestrowLatency.delays")
-        print("touch to SDL's key handler, 20 touches: median %.2f ms, longest %.2f ms"
-              % (statistics.median(delays), max(delays)))
+        presses = [("touch", lambda: self.tap("ArrowLeft")),
+                   ("keyboard", lambda: (self.page.key("ArrowLeft", True),
+                                         self.page.key("ArrowLeft", False)))]
+        print("on the title screen, milliseconds: made to the page's first listener, then to "
+              "SDL's key handler, in all")
+        for name, press in presses:
+            self.page.evaluate("kestrowLatency.delays = []")
+            for count in range(20):
+                press()
+                self.wait("kestrowLatency.delays.length > %d" % count, "the key press")
+            delays = self.page.evaluate("kestrowLatency.delays")
+            print("%-8s median %s, longest in all %.2f" % (
+                name, " + ".join("%.2f" % statistics.median(d[k] for d in delays)
+                                 for k in range(2)) + " = %.2f" % statistics.median(
+                                     d[2] for d in delays), max(d[2] for d in delays)))
 
 
 def main():
@@ -389,14 +404,16 @@ def main():
         run = Run(options.site, options.source, options.shots, options.layout_shots)
         if options.latency:
             run.latency()
-            return 0
-        passed, failed = run.run()
+        else:
+            passed, failed = run.run()
     except Exception:  # the browser or the server could not start: say so, count it
         traceback.print_exc()
         failed += 1
     finally:
         if run is not None:
             run.close()
+    if options.latency:
+        return 1 if failed else 0
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
 
