@@ -16,6 +16,7 @@ import signal
 import statistics
 import sys
 import tempfile
+import time
 import traceback
 
 from PIL import Image
@@ -189,6 +190,20 @@ class Run:
     def open_ground(self, x, y):
         return any(self.page.evaluate(self.shows(g, x * CELL, y * CELL)) for g in OPEN_GROUND)
 
+    def open_ways(self, cell, count):
+        """At least count ways from cell with two cells of open ground, waiting while a shell,
+        a blast or an enemy passes over them."""
+        x, y = cell
+        deadline = time.monotonic() + WAIT
+        while True:
+            ways = [w for w, (_, dx, dy) in WAYS.items() if self.open_ground(x + dx, y + dy)
+                    and self.open_ground(x + 2 * dx, y + 2 * dy)]
+            if len(ways) >= count:
+                return ways
+            if time.monotonic() > deadline:
+                raise Failure("from %r only %r are open" % (cell, ways))
+            time.sleep(0.1)
+
     def moved(self, way, start, beyond):
         """Whether a kept frame shows the tank facing way, past `beyond` pixels from start and up
         to four cells."""
@@ -207,9 +222,10 @@ class Run:
                            for n in range(8) for x, y in cells
                            if 0 <= x < 20 and 0 <= y < 15) or "false"
 
-    def layout(self, size, name):
+    def layout(self, size, name, filled=True):
         """The picture and every control inside the screen, none on the picture, no scrolling;
-        the picture keeps its shape and fills the screen's side the controls leave free."""
+        the picture keeps its shape and, when filled, fills the screen's side the controls leave
+        free. A screenshot named name goes to --layout-shots."""
         seen = self.page.evaluate(LAYOUT)
         width, height = size
         if seen["view"] != [width, height]:
@@ -230,9 +246,9 @@ class Run:
         if abs(shown[0] * 3 - shown[1] * 4) > 4:
             raise Failure("the picture is shown %r, not 4:3" % (shown,))
         side = shown[1] if width > height else shown[0]
-        if side < min(width, height) - 1:
+        if filled and side < min(width, height) - 1:
             raise Failure("the picture is %r where %d would fit" % (shown, min(width, height)))
-        if self.layout_shots:
+        if self.layout_shots and name:
             self.page.screenshot(os.path.join(self.layout_shots, "touch-%s.png" % name))
 
     # The cases, in the order they run. Each raises Failure with what it saw.
@@ -256,6 +272,18 @@ class Run:
             shown = {c: b for c, b in seen["controls"].items() if b[2] > b[0] or b[3] > b[1]}
             if shown:
                 raise Failure("in %r these controls show: %r" % (size, shown))
+
+    def case_first_touch(self):
+        """A desktop's first touch shows the controls, and the picture makes room for them."""
+        self.emulate((800, 600), False)
+        self.page.send("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                              "maxTouchPoints": 5})
+        self.page.send("Input.dispatchTouchEvent", {"type": "touchStart",
+                                                    "touchPoints": [{"x": 400, "y": 300}]})
+        self.page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.wait("document.querySelector('[data-code=Space]').offsetWidth > 0",
+                  "the controls after a touch")
+        self.layout((800, 600), None, filled=False)
 
     def case_wide(self):
         """On a phone held wide, the controls lie beside the picture."""
@@ -281,18 +309,14 @@ class Run:
         """A finger held on a direction turns the tank and moves it on from turn to turn; slid to
         another direction without lifting, the tank turns that way."""
         self.new_game()
-        x, y = START
-        ways = [w for w, (_, dx, dy) in WAYS.items()
-                if self.open_ground(x + dx, y + dy) and self.open_ground(x + 2 * dx, y + 2 * dy)]
-        if len(ways) < 2:
-            raise Failure("fewer than two ways from (5, 5) are open: %r" % ways)
+        ways = self.open_ways(START, 2)
         # Turning first, as the tank starts facing right.
         first, second = sorted(ways, key=lambda w: w == "right")[:2]
         self.keep_frames(64)
         self.fingers("touchStart", (1, WAYS[first][0]))
         try:
             # A tap moves the tank one cell: past that, the key was down at a later turn too.
-            self.wait(self.moved(first, (x * CELL, y * CELL), CELL),
+            self.wait(self.moved(first, (START[0] * CELL, START[1] * CELL), CELL),
                       "the tank facing %s, past its first cell" % first)
             self.fingers("touchMove", (1, WAYS[second][0]))
             self.wait("kestrowWhere('tank%s').length === 1" % second,
@@ -315,12 +339,7 @@ class Run:
         """A direction held and Fire touched with a second finger: the tank fires and moves."""
         self.new_game()
         place, _ = self.tank()
-        x, y = place[0] // CELL, place[1] // CELL
-        ways = [w for w, (_, dx, dy) in WAYS.items()
-                if self.open_ground(x + dx, y + dy) and self.open_ground(x + 2 * dx, y + 2 * dy)]
-        if not ways:
-            raise Failure("no way from %r is open" % ((x, y),))
-        way = ways[0]
+        way = self.open_ways((place[0] // CELL, place[1] // CELL), 1)[0]
         self.keep_frames(64)
         self.fingers("touchStart", (1, WAYS[way][0]))
         try:
@@ -345,7 +364,7 @@ class Run:
 
     def run(self):
         passed = failed = 0
-        for name in ["desktop", "wide", "play", "held", "fire", "together", "tall"]:
+        for name in ["desktop", "first_touch", "wide", "play", "held", "fire", "together", "tall"]:
             case = getattr(self, "case_" + name)
             try:
                 case()
