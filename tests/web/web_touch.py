@@ -291,6 +291,17 @@ class Run:
         self.open()
         self.layout(WIDE, "landscape")
 
+    def case_sound(self):
+        """The first touch on a control lets the page's sound start, as a first key does."""
+        self.wait("!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)",
+                  "the sound device")
+        state = self.page.evaluate("Module.SDL2.audioContext.state")
+        if state != "suspended":
+            raise Failure("before any touch the page's audio is %r, not waiting for one" % state)
+        # Slower does nothing on the title screen.
+        self.tap("KeyX")
+        self.wait("Module.SDL2.audioContext.state === 'running'", "the page's audio running")
+
     def case_play(self):
         """A touch on Play starts a game: the level's label, then the tank on its first cell."""
         self.tap("KeyP")
@@ -364,7 +375,8 @@ class Run:
 
     def run(self):
         passed = failed = 0
-        for name in ["desktop", "first_touch", "wide", "play", "held", "fire", "together", "tall"]:
+        for name in ["desktop", "first_touch", "wide", "sound", "play", "held", "fire", "together",
+                     "tall"]:
             case = getattr(self, "case_" + name)
             try:
                 case()
