@@ -114,7 +114,6 @@ class Run:
         self.page = Page(self.browser)
         self.pictures = {name: Image.open(os.path.join(source, "images", path)).convert("RGBA")
                          for name, path in PICTURES.items()}
-        self.way = "right"  # the tank's, as it starts
 
     def close(self):
         self.browser.close()
