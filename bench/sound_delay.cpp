@@ -1,14 +1,14 @@
 // sound_delay.cpp -- from the present that shows a shot's flash to its first sample handed to the
 // device, through the game's own pictures, cue table, mixer and SDL's audio thread
 //
-// Run from the folder that holds images/ and sounds/. SDL's disk audio driver stands in for the
-// device: it fills a buffer through the layer's callback and writes it at once, at a real
-// device's pace (one buffer's length between fills), into a pipe that this program reads and
-// timestamps. The player's tank is drawn with its flash in front, as the game draws the first
-// step of a shot, at a random moment within the device's period; the delay is the time from just
-// before that present to the arrival of the first buffer that is not silent, which the device's
-// thread writes as soon as it has mixed it. It judges nothing;
-// the figures are read by a person, against one buffer of 512 samples at 22,050 Hz (23.2 ms).
+// Usage: sound_delay [SHOTS], from the folder that holds images/ and sounds/. SDL's disk audio
+// driver stands in for the device: it fills a buffer through the layer's callback and writes it at
+// once, at a real device's pace (one buffer's length between fills), into a pipe that this program
+// reads and timestamps. The player's tank is drawn with its flash in front, as the game draws the
+// first step of a shot, at a random moment within the device's period; the delay is the time from
+// just before that present to the arrival of the first buffer that is not silent, which the
+// device's thread writes as soon as it has mixed it. It judges nothing; the figures are read by a
+// person, against one buffer of 512 samples at 22,050 Hz (23.2 ms).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +48,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double BUFFER_MS = 512 * 1000.0 / 22050;
-constexpr int SHOTS = 40;
 
 // What the pipe has brought: how many buffers, when the last with a sound in it came, and when the
 // first with a sound came since the main thread cleared it.
@@ -106,8 +105,10 @@ double percentile(std::vector<double> values, double share)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // 40 shots unless told: the tests only check that it runs.
+    const int shots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     char folder[] = "/tmp/kestrow-delay.XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return 1;
@@ -131,7 +132,7 @@ int main()
     // How many buffers came after the flash was shown before the one with its sound: none, or one
     // that the device had mixed just before the present and wrote just after.
     int later[3] = {0, 0, 0};
-    for (int shot = 0; shot < SHOTS; ++shot) {
+    for (int shot = 0; shot < shots; ++shot) {
         // The last shot heard to its end, then a few silent buffers.
         waitFor([] { return nowNs() - lastHeardNs > 100'000'000; });
         std::this_thread::sleep_for(std::chrono::microseconds(phaseUs(random)));
@@ -151,7 +152,7 @@ int main()
     unlink(pipePath.c_str());
     rmdir(folder);
 
-    std::printf("flash shown to its first sample handed to the device, %d shots:\n", SHOTS);
+    std::printf("flash shown to its first sample handed to the device, %d shots:\n", shots);
     std::printf("  median %.1f ms, 90th percentile %.1f ms, longest %.1f ms\n",
                 percentile(delays, 0.5), percentile(delays, 0.9), percentile(delays, 1.0));
     std::printf("  against one buffer (%.1f ms): median %.2f x, longest %.2f x\n", BUFFER_MS,
