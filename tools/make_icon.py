@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""make_icon.py -- makes the desktop icon from the game's own pictures into packaging/icons/.
+"""make_icon.py -- makes the desktop and web app icons from the game's pictures into packaging/icons/.
 
 Run from anywhere with Debian's Python (it needs python3-pil), after changing the art:
     /usr/bin/python3 tools/make_icon.py
 The icon is the player's tank on a ground cell, one 32 x 32 badge scaled up by whole pixels so
-it stays as crisp as the game draws it.
+it stays as crisp as the game draws it. The desktop takes 32 to 128; the browser's installed page
+takes 192 and 512.
 """
 
 import os
@@ -12,7 +13,7 @@ import os
 from PIL import Image
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-SIZES = (32, 64, 128)
+SIZES = (32, 64, 128, 192, 512)
 
 
 def badge():
