@@ -1,0 +1,68 @@
+// sw.js -- the service worker: keeps the game's files, so that a visit with no network plays
+'use strict';
+// tools/build-web fills in the files and a digest of their contents: any new build, even of the
+// same version, names a new cache, and this folder's old one goes when the new worker takes over.
+// A cache is named by its folder too, as all the folders of one server share the caches.
+const BUILD = '@BUILD_ID@';
+const FILES = '@FILES@';
+const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
+// How long a visit waits to learn whether the server has a newer build before it plays the kept
+// one: the network may be there and answer nothing.
+const CHECK_MS = 3000;
+let newerBuild = false;  // or a promise of it, asked at each visit
+
+self.addEventListener('install', event => {
+  // From the server itself, not from the browser's HTTP cache, which may hold the last build.
+  const requests = FILES.map(file => new Request(file, {cache: 'reload'}));
+  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests))
+                    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', event => {
+  const ours = name => name.startsWith('kestrow ') && name.endsWith(' ' + self.registration.scope);
+  event.waitUntil(caches.keys()
+                    .then(names => Promise.all(names.filter(name => ours(name) && name !== CACHE)
+                                                 .map(name => caches.delete(name))))
+                    .then(() => self.clients.claim()));
+});
+
+// Whether the server has another build now: its sw.js names another digest. No answer counts
+// as no.
+function checkBuild() {
+  const asked = fetch('sw.js', {cache: 'no-store'})
+                  .then(response => response.ok ? response.text() : BUILD)
+                  .then(text => !text.includes(BUILD), () => false);
+  return Promise.race([asked, new Promise(done => setTimeout(done, CHECK_MS, false))]);
+}
+
+// The kept copy of a request; a visit to the folder itself, or with a query, is the page's.
+function keptCopy(request) {
+  let key = request;
+  if (request.mode === 'navigate') {
+    key = request.url.split('?')[0];
+    if (key === self.registration.scope)
+      key += 'index.html';
+  }
+  return caches.open(CACHE).then(cache => cache.match(key));
+}
+
+// The kept files first. While the server has a newer build, a visit takes every file from the
+// network, so that its page and its program are of one build, until the newer worker has kept
+// that build and takes over.
+self.addEventListener('fetch', event => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin)
+    return;
+  if (request.mode === 'navigate')
+    newerBuild = checkBuild();
+  event.respondWith(Promise.all([newerBuild, keptCopy(request)]).then(([newer, kept]) => {
+    if (kept && !newer)
+      return kept;
+    // Past the browser's HTTP cache too, which may hold the build this worker keeps.
+    return fetch(request.url, {cache: 'no-cache'}).catch(error => {
+      if (kept)
+        return kept;
+      throw error;
+    });
+  }));
+});
