@@ -9,7 +9,8 @@ const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
 // How long a visit waits to learn whether the server has a newer build before it plays the kept
 // one: the network may be there and answer nothing.
 const CHECK_MS = 3000;
-let newerBuild = false;  // or a promise of it, asked at each visit
+let newerBuild = false;  // whether the server had another build at the last visit
+let opened = null;       // the cache, opened at the first request
 
 self.addEventListener('install', event => {
   // From the server itself, not from the browser's HTTP cache, which may hold the last build.
@@ -35,15 +36,22 @@ function checkBuild() {
   return Promise.race([asked, new Promise(done => setTimeout(done, CHECK_MS, false))]);
 }
 
-// The kept copy of a request; a visit to the folder itself, or with a query, is the page's.
-function keptCopy(request) {
+// The answer to a request, from the kept files or the network. A visit to the folder itself, or
+// with a query, is the page's.
+function answer(request) {
   let key = request;
   if (request.mode === 'navigate') {
     key = request.url.split('?')[0];
     if (key === self.registration.scope)
       key += 'index.html';
   }
-  return caches.open(CACHE).then(cache => cache.match(key));
+  opened = opened || caches.open(CACHE);
+  const kept = opened.then(cache => cache.match(key));
+  if (!newerBuild)
+    return kept.then(response => response || fetch(request));
+  // Past the browser's HTTP cache too, which may hold the build this worker keeps.
+  return fetch(request.url, {cache: 'no-cache'})
+    .catch(error => kept.then(response => response || Promise.reject(error)));
 }
 
 // The kept files first. While the server has a newer build, a visit takes every file from the
@@ -51,18 +59,13 @@ function keptCopy(request) {
 // that build and takes over.
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin)
+  if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope))
     return;
   if (request.mode === 'navigate')
-    newerBuild = checkBuild();
-  event.respondWith(Promise.all([newerBuild, keptCopy(request)]).then(([newer, kept]) => {
-    if (kept && !newer)
-      return kept;
-    // Past the browser's HTTP cache too, which may hold the build this worker keeps.
-    return fetch(request.url, {cache: 'no-cache'}).catch(error => {
-      if (kept)
-        return kept;
-      throw error;
-    });
-  }));
+    event.respondWith(checkBuild().then(newer => {
+      newerBuild = newer;
+      return answer(request);
+    }));
+  else
+    event.respondWith(answer(request));
 });
