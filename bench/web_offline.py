@@ -1,0 +1,99 @@
+# web_offline.py -- the browser page's warm start with its service worker and without, in one run
+"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N]
+
+WEB_BUILD is the browser build's folder (tools/build-web). Two copies of its site are served from
+one server to one headless Chromium: the page as built, whose service worker keeps its files, and
+the same page with offline.js emptied, so that no worker is registered and the browser's own HTTP
+cache is all it has. Each is visited once and left WARM_STAY seconds (the worker keeps the files
+and the browser its compiled code), then WARM_LOADS times more; then both are timed N times each,
+interleaved, in turn forwards and backwards: navigation to the title screen shown on the canvas,
+read from the page's own clock, which starts at the navigation.
+It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from browser import Chromium, Page, Server  # noqa: E402
+
+WARM_STAY = 5   # seconds the first visit stays
+WARM_LOADS = 3  # visits after it before the timed ones
+
+
+def visit(page, url, splash, worker):
+    """Navigation to the title screen's first frame (ms); the frame must be the title picture and
+    the page in the worker's hands, or not, as asked (None: either, as on a first visit, which
+    the worker takes over as it starts)."""
+    page.evaluate("window.kestrowLeft = true")
+    page.navigate(url)
+    if not page.wait_for("!window.kestrowLeft && window.kestrowFrames && kestrowFrames.count > 0",
+                         120):
+        sys.exit("%s showed no frame within 120 s" % url)
+    if page.canvas_pixels() != splash:
+        sys.exit("%s's first frame is not the title picture" % url)
+    controlled = page.evaluate("!!(navigator.serviceWorker && navigator.serviceWorker.controller)")
+    if worker is not None and controlled != worker:
+        sys.exit("%s is %sin a service worker's hands" % (url, "" if controlled else "not "))
+    return page.evaluate("kestrowFrames.times[0]")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("web_build")
+    parser.add_argument("source")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    splash = Image.open(os.path.join(args.source, "images", "other", "splash.png"))
+    splash = splash.convert("RGBA").tobytes()
+    scratch = tempfile.mkdtemp(prefix="kestrow-bench-offline-")
+    site = os.path.join(args.web_build, "kestrow")
+    shutil.copytree(site, os.path.join(scratch, "worker"))
+    shutil.copytree(site, os.path.join(scratch, "plain"))
+    with open(os.path.join(scratch, "plain", "offline.js"), "w") as empty:
+        empty.write("// no service worker\n")
+    print("load average before: %.2f %.2f %.2f" % os.getloadavg(), "(%d cores)" % os.cpu_count())
+    server = Server(scratch)
+    chromium = Chromium()
+    try:
+        page = Page(chromium)
+        pages = [(server.url + "worker/index.html", True),
+                 (server.url + "plain/index.html", False)]
+        cold = []
+        for url, worker in pages:
+            cold.append(visit(page, url, splash, None))
+            if worker and not page.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)",
+                                            120):
+                sys.exit("the service worker did not start")
+            time.sleep(WARM_STAY)
+            for _ in range(WARM_LOADS):
+                visit(page, url, splash, worker)
+        warm = [[], []]
+        for run in range(args.runs):
+            for i in (0, 1) if run % 2 == 0 else (1, 0):
+                warm[i].append(visit(page, pages[i][0], splash, pages[i][1]))
+    finally:
+        chromium.close()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    with_worker, without = (statistics.median(times) for times in warm)
+    print("warm start to the title screen, median of %d (ms): with the service worker %.1f, "
+          "without %.1f; ratio %.2f" % (args.runs, with_worker, without, with_worker / without))
+    print("runs (ms): with %s; without %s" % tuple(" ".join("%.0f" % t for t in times)
+                                                   for times in warm))
+    print("first visits, caches cold (ms): %.0f and %.0f" % tuple(cold))
+    print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
