@@ -2,7 +2,19 @@
 'use strict';
 // Browsers run service workers on https: and on localhost only; elsewhere (file:, plain http:
 // from another machine, old browsers) the page plays as it did, from the network.
-if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(location.protocol))
+if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(location.protocol)) {
+  // A new build's worker has taken over from the one this page came from: a page not yet played
+  // starts again on the new build; a game in play goes on, and the next visit has the new build.
+  var updating = !!navigator.serviceWorker.controller;
+  var played = false;
+  ['keydown', 'pointerdown', 'touchstart'].forEach(function (type) {
+    addEventListener(type, function () { played = true; }, true);
+  });
+  navigator.serviceWorker.addEventListener('controllerchange', function () {
+    if (updating && !played)
+      location.reload();
+  });
   navigator.serviceWorker.register('sw.js').catch(function (error) {
     console.warn('Kestrow will not play offline: ' + error);
   });
+}

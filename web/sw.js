@@ -6,11 +6,7 @@
 const BUILD = '@BUILD_ID@';
 const FILES = '@FILES@';
 const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
-// How long a visit waits to learn whether the server has a newer build before it plays the kept
-// one: the network may be there and answer nothing.
-const CHECK_MS = 3000;
-let newerBuild = false;  // whether the server had another build at the last visit
-let opened = null;       // the cache, opened at the first request
+let opened = null;  // the cache, opened at the first request
 
 self.addEventListener('install', event => {
   // From the server itself, not from the browser's HTTP cache, which may hold the last build.
@@ -27,17 +23,8 @@ self.addEventListener('activate', event => {
                     .then(() => self.clients.claim()));
 });
 
-// Whether the server has another build now: its sw.js names another digest. No answer counts
-// as no.
-function checkBuild() {
-  const asked = fetch('sw.js', {cache: 'no-store'})
-                  .then(response => response.ok ? response.text() : BUILD)
-                  .then(text => !text.includes(BUILD), () => false);
-  return Promise.race([asked, new Promise(done => setTimeout(done, CHECK_MS, false))]);
-}
-
-// The answer to a request, from the kept files or the network. A visit to the folder itself, or
-// with a query, is the page's.
+// The kept copy of a request, else the network's answer. A visit to the folder itself, or with a
+// query, is the page's.
 function answer(request) {
   let key = request;
   if (request.mode === 'navigate') {
@@ -46,26 +33,14 @@ function answer(request) {
       key += 'index.html';
   }
   opened = opened || caches.open(CACHE);
-  const kept = opened.then(cache => cache.match(key));
-  if (!newerBuild)
-    return kept.then(response => response || fetch(request));
-  // Past the browser's HTTP cache too, which may hold the build this worker keeps.
-  return fetch(request.url, {cache: 'no-cache'})
-    .catch(error => kept.then(response => response || Promise.reject(error)));
+  return opened.then(cache => cache.match(key)).then(kept => kept || fetch(request));
 }
 
-// The kept files first. While the server has a newer build, a visit takes every file from the
-// network, so that its page and its program are of one build, until the newer worker has kept
-// that build and takes over.
+// The kept files first, so that a visit waits for no network. At each visit the browser asks the
+// server for sw.js: a new build's worker keeps its files, then takes over, and offline.js starts
+// the page again on them.
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope))
-    return;
-  if (request.mode === 'navigate')
-    event.respondWith(checkBuild().then(newer => {
-      newerBuild = newer;
-      return answer(request);
-    }));
-  else
+  if (request.method === 'GET' && request.url.startsWith(self.registration.scope))
     event.respondWith(answer(request));
 });

@@ -41,7 +41,6 @@ CACHES = "caches.keys().then(names => names.filter(n => n.endsWith(' ' + locatio
          "/[^/]*$/, ''))))"
 MISSING = "Promise.all(%s.map(p => caches.match(p).then(r => r ? null : p)))" \
           ".then(found => found.filter(p => p))"
-REBUILT = " (rebuilt)"
 
 
 class Failure(Exception):
@@ -204,19 +203,20 @@ class Run:
         if broken or not self.page.evaluate("document.images.length"):
             raise Failure("the manual shows no picture for %r" % broken)
 
-    def rebuild(self):
-        """A new build of the same version at the same address: its page says so, its program's
-        data sets a mark, and its service worker names a new digest."""
+    def rebuild(self, mark):
+        """A new build of the same version at the same address: its page adds the mark to the
+        version it names, its program's data sets the mark too, and its service worker names a
+        new digest, which it returns."""
         with open(os.path.join(self.game, "index.html")) as page:
             text = page.read()
-        version = re.search(r'<p id="version">([^<]*)</p>', text)
-        if not version:
+        found = re.search(r'<p id="version">([^<]*)</p>', text)
+        if not found:
             raise Failure("the page names no version")
-        version = version.group(1)
         with open(os.path.join(self.game, "index.html"), "w") as page:
-            page.write(text.replace(version, version + REBUILT))
+            page.write(text.replace(found.group(0),
+                                    '<p id="version">%s%s</p>' % (found.group(1), mark)))
         with open(os.path.join(self.game, "images.js"), "a") as data:
-            data.write("\nwindow.kestrowRebuilt = true;\n")
+            data.write("\nwindow.kestrowMark = %r;\n" % mark)
         with open(os.path.join(self.game, "sw.js")) as worker:
             text = worker.read()
         found = re.search(r"const BUILD = '([0-9a-f]+)'", text)
@@ -226,31 +226,52 @@ class Run:
         new = hashlib.sha256(old.encode()).hexdigest()[:len(old)]
         with open(os.path.join(self.game, "sw.js"), "w") as worker:
             worker.write(text.replace(old, new))
-        return version, new
+        return new
 
-    def rebuilt_shown(self, version):
-        self.wait("document.getElementById('version').textContent === %r && "
-                  "window.kestrowRebuilt === true" % (version + REBUILT),
-                  "the rebuilt page and data")
+    def build_shown(self, mark):
+        """The page and its data are of the build with this mark, and the title shows."""
+        # While the page starts again, it may have no body for a moment.
+        self.wait("document.getElementById('version')?.textContent.endsWith(%r) && "
+                  "window.kestrowMark === %r" % (mark, mark), "the page and data of build %r"
+                  % mark)
         self.title_shown()
 
-    def case_rebuilt(self):
-        """The next visit after a rebuild gets the new build, whose files replace the old."""
-        version, digest = self.rebuild()
-        self.server = Server(self.scratch, self.port)
-        self.open()
-        self.rebuilt_shown(version)
+    def only_cache(self, digest):
         self.wait("%s.then(names => names.length === 1 && names[0].includes(%r))"
                   % (CACHES, digest), "the new build's cache alone")
         missing = self.page.evaluate(MISSING % json.dumps(self.kept_paths()))
         if missing:
             raise Failure("no cache holds %s" % ", ".join(missing))
+
+    def case_rebuilt(self):
+        """The next visit after a rebuild gets the new build, whose files replace the old."""
+        digest = self.rebuild(" (rebuilt)")
+        self.server = Server(self.scratch, self.port)
+        self.open()
+        self.build_shown(" (rebuilt)")
+        self.only_cache(digest)
         self.stop_server()
         self.open()
-        self.rebuilt_shown(version)
+        self.build_shown(" (rebuilt)")
+
+    def case_rebuilt_in_play(self):
+        """A rebuild that comes while a game is on leaves the game be; the next visit gets it."""
+        self.server = self.server or Server(self.scratch, self.port)
+        self.open()
+        self.build_shown(" (rebuilt)")
+        self.plays()
+        digest = self.rebuild(" (again)")
+        self.page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update())")
+        self.only_cache(digest)
+        # The frames go on in the same page, of the build it started with.
+        self.page.evaluate("kestrowFrames.count = 0")
+        self.wait("kestrowFrames.count > 16 && window.kestrowMark === ' (rebuilt)'",
+                  "the game going on")
+        self.open()
+        self.build_shown(" (again)")
 
     def run(self):
-        cases = ["manifest", "kept", "no_worker", "offline", "rebuilt"]
+        cases = ["manifest", "kept", "no_worker", "offline", "rebuilt", "rebuilt_in_play"]
         passed = failed = 0
         for name in cases:
             case = getattr(self, "case_" + name)
