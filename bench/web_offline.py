@@ -1,5 +1,5 @@
 # web_offline.py -- the browser page's warm start with its service worker and without, in one run
-"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N]
+"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS]
 
 WEB_BUILD is the browser build's folder (tools/build-web). Two copies of its site are served from
 one server to one headless Chromium: the page as built, whose service worker keeps its files, and
@@ -7,7 +7,8 @@ the same page with offline.js emptied, so that no worker is registered and the b
 cache is all it has. Each is visited once and left WARM_STAY seconds (the worker keeps the files
 and the browser its compiled code), then WARM_LOADS times more; then both are timed N times each,
 interleaved, in turn forwards and backwards: navigation to the title screen shown on the canvas,
-read from the page's own clock, which starts at the navigation.
+read from the page's own clock, which starts at the navigation. --delay makes the server wait MS
+milliseconds before each answer, as a server across a network does; this one is on 127.0.0.1.
 It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
 import argparse
 import os
@@ -23,10 +24,18 @@ from PIL import Image
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-from browser import Chromium, Page, Server  # noqa: E402
+from browser import Chromium, Page, QuietHandler, Server  # noqa: E402
 
 WARM_STAY = 5   # seconds the first visit stays
 WARM_LOADS = 3  # visits after it before the timed ones
+
+
+class SlowHandler(QuietHandler):
+    delay = 0  # seconds
+
+    def send_head(self):
+        time.sleep(self.delay)
+        return super().send_head()
 
 
 def visit(page, url, splash, worker):
@@ -51,6 +60,7 @@ def main():
     parser.add_argument("web_build")
     parser.add_argument("source")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--delay", type=float, default=0)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     splash = Image.open(os.path.join(args.source, "images", "other", "splash.png"))
@@ -62,7 +72,7 @@ def main():
     with open(os.path.join(scratch, "plain", "offline.js"), "w") as empty:
         empty.write("// no service worker\n")
     print("load average before: %.2f %.2f %.2f" % os.getloadavg(), "(%d cores)" % os.cpu_count())
-    server = Server(scratch)
+    server = Server(scratch, handler=type("Handler", (SlowHandler,), {"delay": args.delay / 1000}))
     chromium = Chromium()
     try:
         page = Page(chromium)
@@ -86,8 +96,9 @@ def main():
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
     with_worker, without = (statistics.median(times) for times in warm)
-    print("warm start to the title screen, median of %d (ms): with the service worker %.1f, "
-          "without %.1f; ratio %.2f" % (args.runs, with_worker, without, with_worker / without))
+    print("warm start to the title screen, server's delay %g ms, median of %d (ms): with the "
+          "service worker %.1f, without %.1f; ratio %.2f"
+          % (args.delay, args.runs, with_worker, without, with_worker / without))
     print("runs (ms): with %s; without %s" % tuple(" ".join("%.0f" % t for t in times)
                                                    for times in warm))
     print("first visits, caches cold (ms): %.0f and %.0f" % tuple(cold))

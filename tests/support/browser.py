@@ -251,8 +251,8 @@ class Server:
     """Serves a folder on 127.0.0.1 at a free port, or at the port given (the same origin again,
     after another server stopped), from a thread of this process."""
 
-    def __init__(self, folder, port=0):
-        handler = functools.partial(QuietHandler, directory=folder)
+    def __init__(self, folder, port=0, handler=QuietHandler):
+        handler = functools.partial(handler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
