@@ -113,8 +113,9 @@ class Run:
     def kept_paths(self):
         """What a visit with no network needs: the page and all it loads, the manual with the
         pictures it shows, and the manifest with its icons."""
-        paths = ["index.html", "offline.js", "kestrow.js", "kestrow.wasm", "images.js",
-                 "images.data", "man.html", "manifest.webmanifest"]
+        paths = ["index.html", "kestrow.wasm", "images.data", "man.html"]
+        with open(os.path.join(self.game, "index.html")) as page:
+            paths += re.findall(r'<(?:script|link)\b[^>]*\b(?:src|href)="([^"]+)"', page.read())
         with open(os.path.join(self.game, "man.html")) as manual:
             paths += sorted(set(re.findall(r'<img src="([^"]+)"', manual.read())))
         with open(os.path.join(self.game, "manifest.webmanifest")) as manifest:
