@@ -9,6 +9,12 @@ const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
 let opened = null;  // the cache, opened at the first request
 
 self.addEventListener('install', event => {
+  // Where the browser can, it answers the kept files from the cache itself, without starting
+  // this script: a visit is then as quick as one without the worker.
+  if (event.addRoutes) {
+    const kept = FILES.map(file => ({urlPattern: {pathname: new URL(file, location).pathname}}));
+    event.addRoutes({condition: {or: kept}, source: {cacheName: CACHE}});
+  }
   // From the server itself, not from the browser's HTTP cache, which may hold the last build.
   const requests = FILES.map(file => new Request(file, {cache: 'reload'}));
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests))
