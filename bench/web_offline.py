@@ -1,5 +1,5 @@
 # web_offline.py -- the browser page's warm start with its service worker and without, in one run
-"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS]
+"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS] [--same-tab]
 
 WEB_BUILD is the browser build's folder (tools/build-web). Two copies of its site are served from
 one server to one headless Chromium: the page as built, whose service worker keeps its files, and
@@ -7,7 +7,10 @@ the same page with offline.js emptied, so that no worker is registered and the b
 cache is all it has. Each is visited once and left WARM_STAY seconds (the worker keeps the files
 and the browser its compiled code), then WARM_LOADS times more; then both are timed N times each,
 interleaved, in turn forwards and backwards: navigation to the title screen shown on the canvas,
-read from the page's own clock, which starts at the navigation. --delay makes the server wait MS
+read from the page's own clock, which starts at the navigation. Each visit after the first is in
+a new tab, as a player comes back to the game; --same-tab visits in the first visit's tab, where
+the page without a worker has its scripts still in the tab's memory, and one with a worker has
+them from the worker. --delay makes the server wait MS
 milliseconds before each answer, as a server across a network does; this one is on 127.0.0.1.
 It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
 import argparse
@@ -38,10 +41,19 @@ class SlowHandler(QuietHandler):
         return super().send_head()
 
 
-def visit(page, url, splash, worker):
+def visit(browser, url, splash, worker, tab=None):
     """Navigation to the title screen's first frame (ms); the frame must be the title picture and
     the page in the worker's hands, or not, as asked (None: either, as on a first visit, which
-    the worker takes over as it starts)."""
+    the worker takes over as it starts). In a new tab unless one is given."""
+    page = tab or Page(browser)
+    try:
+        return timed(page, url, splash, worker)
+    finally:
+        if not tab:
+            page.close()
+
+
+def timed(page, url, splash, worker):
     page.evaluate("window.kestrowLeft = true")
     page.navigate(url)
     if not page.wait_for("!window.kestrowLeft && window.kestrowFrames && kestrowFrames.count > 0",
@@ -61,6 +73,7 @@ def main():
     parser.add_argument("source")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--same-tab", action="store_true")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     splash = Image.open(os.path.join(args.source, "images", "other", "splash.png"))
@@ -76,29 +89,31 @@ def main():
     chromium = Chromium()
     try:
         page = Page(chromium)
+        tab = page if args.same_tab else None
         pages = [(server.url + "worker/index.html", True),
                  (server.url + "plain/index.html", False)]
         cold = []
         for url, worker in pages:
-            cold.append(visit(page, url, splash, None))
+            cold.append(visit(chromium, url, splash, None, page))
             if worker and not page.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)",
                                             120):
                 sys.exit("the service worker did not start")
             time.sleep(WARM_STAY)
             for _ in range(WARM_LOADS):
-                visit(page, url, splash, worker)
+                visit(chromium, url, splash, worker, tab)
         warm = [[], []]
         for run in range(args.runs):
             for i in (0, 1) if run % 2 == 0 else (1, 0):
-                warm[i].append(visit(page, pages[i][0], splash, pages[i][1]))
+                warm[i].append(visit(chromium, pages[i][0], splash, pages[i][1], tab))
     finally:
         chromium.close()
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
     with_worker, without = (statistics.median(times) for times in warm)
-    print("warm start to the title screen, server's delay %g ms, median of %d (ms): with the "
-          "service worker %.1f, without %.1f; ratio %.2f"
-          % (args.delay, args.runs, with_worker, without, with_worker / without))
+    print("warm start to the title screen, %s, server's delay %g ms, median of %d (ms): with "
+          "the service worker %.1f, without %.1f; ratio %.2f"
+          % ("same tab" if args.same_tab else "new tabs", args.delay, args.runs, with_worker,
+             without, with_worker / without))
     print("runs (ms): with %s; without %s" % tuple(" ".join("%.0f" % t for t in times)
                                                    for times in warm))
     print("first visits, caches cold (ms): %.0f and %.0f" % tuple(cold))
