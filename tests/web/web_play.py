@@ -328,7 +328,9 @@ class Run:
         shown = self.page.evaluate("document.getElementById('version').textContent")
         if shown != "Kestrow " + self.version:
             raise Failure("the page says %r, not %r" % (shown, "Kestrow " + self.version))
-        self.page.evaluate("document.getElementById('again').click()")
+        # Clicked once this call has answered: a page kept by the service worker comes back so
+        # quickly that the answer could be lost with the page.
+        self.page.evaluate("setTimeout(() => document.getElementById('again').click(), 0)")
         self.open_after_reload()
         self.title_shown()
 
