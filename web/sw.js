@@ -10,10 +10,10 @@ let opened = null;  // the cache, opened at the first request
 
 self.addEventListener('install', event => {
   // Where the browser can, it answers the kept files from the cache itself, without starting
-  // this script: a visit is then as quick as one without the worker.
+  // this script at each visit. Browsers whose routes cannot name a cache leave them to the script.
   if (event.addRoutes) {
     const kept = FILES.map(file => ({urlPattern: {pathname: new URL(file, location).pathname}}));
-    event.addRoutes({condition: {or: kept}, source: {cacheName: CACHE}});
+    event.addRoutes({condition: {or: kept}, source: {cacheName: CACHE}}).catch(() => {});
   }
   // From the server itself, not from the browser's HTTP cache, which may hold the last build.
   const requests = FILES.map(file => new Request(file, {cache: 'reload'}));
