@@ -12,17 +12,16 @@ import json
 import os
 import re
 import shutil
-import signal
 import sys
 import tempfile
-import traceback
 import urllib.request
 
 from PIL import Image
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import BrowserError, Chromium, Page, Server  # noqa: E402
+from browser import Chromium, Page, Server  # noqa: E402
+from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
 # The pictures that tell the title screen and a level's label, at their places.
@@ -41,10 +40,6 @@ CACHES = "caches.keys().then(names => names.filter(n => n.endsWith(' ' + locatio
          "/[^/]*$/, ''))))"
 MISSING = "Promise.all(%s.map(p => caches.match(p).then(r => r ? null : p)))" \
           ".then(found => found.filter(p => p))"
-
-
-class Failure(Exception):
-    pass
 
 
 class Run:
@@ -273,45 +268,13 @@ class Run:
 
     def run(self):
         cases = ["manifest", "kept", "no_worker", "offline", "rebuilt", "rebuilt_in_play"]
-        passed = failed = 0
-        for name in cases:
-            case = getattr(self, "case_" + name)
-            try:
-                case()
-            # A file the build lacks fails its case alone, as a picture missing does.
-            except (Failure, BrowserError, OSError, ValueError, KeyError) as error:
-                failed += 1
-                shot = os.path.join(self.shots, "offline_" + name + ".png")
-                try:
-                    self.page.screenshot(shot)
-                    error = "%s (screenshot %s)" % (error, shot)
-                except BrowserError:
-                    pass
-                print("FAIL %s: %s: %s" % (name, case.__doc__, error), flush=True)
-            else:
-                passed += 1
-                print("ok   %s: %s" % (name, case.__doc__), flush=True)
-        return passed, failed
+        # # A file the build lacks fails its case alone, as a picture missing does.
+        return run_cases(self, cases, "offline_", (OSError, ValueError, KeyError))
 
 
 def main():
     site, source, shots = sys.argv[1:4]
-    # Killed on a timeout, the browser, the server and the scratch folder still go.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_offline: stopped by a signal"))
-    os.makedirs(shots, exist_ok=True)
-    run = None
-    passed = failed = 0
-    try:
-        run = Run(site, source, shots)
-        passed, failed = run.run()
-    except Exception:  # the browser or the server could not start: say so, count it
-        traceback.print_exc()
-        failed += 1
-    finally:
-        if run is not None:
-            run.close()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return test_main("web_offline", shots, lambda: Run(site, source, shots), lambda run: run.run())
 
 
 if __name__ == "__main__":

@@ -8,18 +8,18 @@ leaves a screenshot in SHOTS_FOLDER and says what the page showed."""
 import base64
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import traceback
 
 from PIL import Image
 
 # The browser driver is shared with the benchmarks; leave no compiled copy of it there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import BrowserError, Chromium, Page, Server  # noqa: E402
+from browser import Chromium, Page, Server  # noqa: E402
+import web_cases  # noqa: E402
+from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 CELL = 32
 START = (5, 5)  # the player's first cell
@@ -51,24 +51,9 @@ PACKED_FILE = """(() => {
     }
 })()"""
 
-# Page helpers on top of the frame recorder: whether a picture shows at a pixel position, on the
-# canvas now or on one of the frames kept since the last clear.
-PAGE_HELPERS = """
-window.kestrowPictures = window.kestrowPictures || {};
-window.kestrowCanvas = () => document.getElementById('canvas').getContext('2d')
-  .getImageData(0, 0, 640, 480).data;
-window.kestrowAt = (frame, name, x, y) => {
-  const p = kestrowPictures[name];
-  for (let i = 0; i < p.w * p.h; i++) {
-    if (p.data[4 * i + 3] !== 255) continue;
-    const q = 4 * ((y + Math.floor(i / p.w)) * 640 + x + i % p.w);
-    if (frame[q] !== p.data[4 * i] || frame[q + 1] !== p.data[4 * i + 1] ||
-        frame[q + 2] !== p.data[4 * i + 2]) return false;
-  }
-  return true;
-};
-window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f, name, x, y));
-// Each key press the page saw, and whether the page's own default action (scrolling) was stopped.
+# The shared page helpers, and each key press the page saw with whether the page's own default
+# action (scrolling) was stopped.
+PAGE_HELPERS = web_cases.PAGE_HELPERS + """
 window.kestrowPresses = [];
 addEventListener('keydown', e => kestrowPresses.push([e.key, e.defaultPrevented]));
 """
@@ -85,10 +70,6 @@ LISTENER = """(() => {
             heard.loudest = Math.max(heard.loudest, Math.abs(sample));
     };
 })()"""
-
-
-class Failure(Exception):
-    pass
 
 
 class Run:
@@ -403,44 +384,13 @@ class Run:
     def run(self):
         cases = ["title", "sound", "manual", "level_seven", "arrow", "fire", "no_scrolling",
                  "escape", "escape_held", "quit", "missing_picture", "golden"]
-        passed = failed = 0
-        for name in cases:
-            case = getattr(self, "case_" + name)
-            try:
-                case()
-            except (Failure, BrowserError) as error:
-                failed += 1
-                shot = os.path.join(self.shots, name + ".png")
-                try:
-                    self.page.screenshot(shot)
-                    error = "%s (screenshot %s)" % (error, shot)
-                except BrowserError:
-                    pass
-                print("FAIL %s: %s: %s" % (name, case.__doc__, error), flush=True)
-            else:
-                passed += 1
-                print("ok   %s: %s" % (name, case.__doc__), flush=True)
-        return passed, failed
+        return run_cases(self, cases, "")
 
 
 def main():
     site, source, shots, version = sys.argv[1:5]
-    # Killed on a timeout, the browser, the server and the scratch folders still go.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_play: stopped by a signal"))
-    os.makedirs(shots, exist_ok=True)
-    run = None
-    passed = failed = 0
-    try:
-        run = Run(site, source, shots, version)
-        passed, failed = run.run()
-    except Exception:  # the browser or the server could not start: say so, count it
-        traceback.print_exc()
-        failed += 1
-    finally:
-        if run is not None:
-            run.close()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return test_main("web_play", shots, lambda: Run(site, source, shots, version),
+                     lambda run: run.run())
 
 
 if __name__ == "__main__":

@@ -12,17 +12,16 @@ Every case prints one line; the last line is the summary "N passed, N failed". A
 leaves a screenshot in SHOTS_FOLDER and says what the page showed."""
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 import urllib.parse
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from browser import BrowserError, Chromium, Page, Server  # noqa: E402
+from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
 GAMES = ["pace-at-both-bounds", "lost-to-a-shell"]  # two short golden games
@@ -41,10 +40,6 @@ STATE = """(() => {
             frames: window.kestrowFrames ? kestrowFrames.count : -1,
             started: !!(window.Module && Module.calledRun)};
 })()"""
-
-
-class Failure(Exception):
-    pass
 
 
 def parted(text):
@@ -273,24 +268,7 @@ class Run:
                 raise Failure("%r: the page fetched %s" % (name, fetched))
 
     def run(self, cases):
-        passed = failed = 0
-        for name in cases:
-            case = getattr(self, "case_" + name)
-            try:
-                case()
-            except (Failure, BrowserError, subprocess.TimeoutExpired) as error:
-                failed += 1
-                shot = os.path.join(self.shots, "watch_" + name + ".png")
-                try:
-                    self.page.screenshot(shot)
-                    error = "%s (screenshot %s)" % (error, shot)
-                except BrowserError:
-                    pass
-                print("FAIL %s: %s: %s" % (name, case.__doc__, error), flush=True)
-            else:
-                passed += 1
-                print("ok   %s: %s" % (name, case.__doc__), flush=True)
-        return passed, failed
+        return run_cases(self, cases, "watch_", (subprocess.TimeoutExpired,))
 
 
 PARTS = {"games": ["linked", "picked"],
@@ -299,22 +277,8 @@ PARTS = {"games": ["linked", "picked"],
 
 def main():
     site, source, shots, linux, part = sys.argv[1:6]
-    # Killed on a timeout, the browser, the server and the scratch folder still go.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_watch: stopped by a signal"))
-    os.makedirs(shots, exist_ok=True)
-    run = None
-    passed = failed = 0
-    try:
-        run = Run(site, source, shots, linux)
-        passed, failed = run.run(PARTS[part])
-    except Exception:  # the browser or the server could not start: say so, count it
-        traceback.print_exc()
-        failed += 1
-    finally:
-        if run is not None:
-            run.close()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return test_main("web_watch", shots, lambda: Run(site, source, shots, linux),
+                     lambda run: run.run(PARTS[part]))
 
 
 if __name__ == "__main__":
