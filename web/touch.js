@@ -47,16 +47,21 @@
     canvas.dispatchEvent(event);
   }
 
-  // A key stays down while any finger holds its button.
+  // A key stays down while any finger holds its button. Back is a tap however long the finger
+  // stays: Escape still held as a game ends quits the program, which leaves a page with nothing
+  // but the panel, and a finger resting on Back a moment too long must not do that.
   var holders = {};  // DOM code: how many fingers hold it
   function hold(code, by) {
     if (!code)
       return;
     holders[code] = (holders[code] || 0) + by;
-    if (by > 0 && holders[code] === 1)
+    if (by > 0 && holders[code] === 1) {
       send('keydown', code);
-    else if (by < 0 && holders[code] === 0)
+      if (code === 'Escape')
+        send('keyup', code);
+    } else if (by < 0 && holders[code] === 0 && code !== 'Escape') {
       send('keyup', code);
+    }
     var button = document.querySelector('[data-code="' + code + '"]');
     button.classList.toggle('held', holders[code] > 0);
   }

@@ -12,18 +12,18 @@ import argparse
 import base64
 import os
 import shutil
-import signal
 import statistics
 import sys
 import tempfile
 import time
-import traceback
 
 from PIL import Image
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import BrowserError, Chromium, Page, Server  # noqa: E402
+from browser import Chromium, Page, Server  # noqa: E402
+import web_cases  # noqa: E402
+from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 CELL = 32
 START = (5, 5)  # the player's first cell
@@ -42,23 +42,8 @@ PICTURES = {
 }
 OPEN_GROUND = ["ground0", "ground1", "ground3", "ground4"]  # ground2 is the obstacle
 
-# Page helpers on top of the frame recorder: whether a picture shows at a pixel position, where
-# it shows on the canvas, and the page's boxes.
-PAGE_HELPERS = """
-window.kestrowPictures = {};
-window.kestrowCanvas = () => document.getElementById('canvas').getContext('2d')
-  .getImageData(0, 0, 640, 480).data;
-window.kestrowAt = (frame, name, x, y) => {
-  const p = kestrowPictures[name];
-  for (let i = 0; i < p.w * p.h; i++) {
-    if (p.data[4 * i + 3] !== 255) continue;
-    const q = 4 * ((y + Math.floor(i / p.w)) * 640 + x + i % p.w);
-    if (frame[q] !== p.data[4 * i] || frame[q + 1] !== p.data[4 * i + 1] ||
-        frame[q + 2] !== p.data[4 * i + 2]) return false;
-  }
-  return true;
-};
-window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f, name, x, y));
+# The shared page helpers, and where a picture shows on the canvas, and the page's boxes.
+PAGE_HELPERS = web_cases.PAGE_HELPERS + """
 window.kestrowWhere = name => {
   const p = kestrowPictures[name];
   return kestrowFind(kestrowCanvas(), p.data, p.w, p.h);
@@ -93,10 +78,6 @@ LATENCY = """(() => {
     seen.made = 0;
   });
 })()"""
-
-
-class Failure(Exception):
-    pass
 
 
 def overlap(a, b):
@@ -308,6 +289,23 @@ class Run:
         self.wait(self.shows("tankright", START[0] * CELL, START[1] * CELL),
                   "the tank facing right at (5, 5)")
 
+    def case_back_held(self):
+        """A finger resting on Back ends the game and stays on the title screen: Back is a tap,
+        never Escape still held as the title comes, which would quit the program."""
+        self.fingers("touchStart", (1, "Escape"))
+        try:
+            self.wait("!document.getElementById('panel').hidden || " + self.shows("splash", 0, 0),
+                      "the title screen with the finger on Back")
+            # Time for the title's pumps to see Escape, were it held; a slower machine only
+            # makes the fault less likely to show, never the case fail.
+            time.sleep(1)
+        finally:
+            self.fingers("touchEnd")
+        if self.page.evaluate("!document.getElementById('panel').hidden"):
+            raise Failure("the page says %r" % self.page.evaluate(
+                "document.getElementById('status').textContent"))
+        self.case_play()
+
     def new_game(self):
         """Back to the title screen and a game started anew, before the enemies have had time
         to hit the tank."""
@@ -373,26 +371,9 @@ class Run:
         self.layout(TALL, "portrait")
 
     def run(self):
-        passed = failed = 0
-        for name in ["desktop", "first_touch", "wide", "sound", "play", "held", "fire", "together",
-                     "tall"]:
-            case = getattr(self, "case_" + name)
-            try:
-                case()
-            except (Failure, BrowserError) as error:
-                failed += 1
-                shot = os.path.join(self.shots, "touch_" + name + ".png")
-                try:
-                    self.page.screenshot(shot)
-                    error = "%s (screenshot %s)" % (error, shot)
-                except BrowserError:
-                    pass
-                print("FAIL %s: %s: %s" % (name, " ".join(case.__doc__.split()), error),
-                      flush=True)
-            else:
-                passed += 1
-                print("ok   %s: %s" % (name, " ".join(case.__doc__.split())), flush=True)
-        return passed, failed
+        cases = ["desktop", "first_touch", "wide", "sound", "play", "back_held", "held", "fire",
+                 "together", "tall"]
+        return run_cases(self, cases, "touch_")
 
     def latency(self):
         """Prints the medians, over 20 presses each, of the time from a touch on the pad and from
@@ -425,27 +406,11 @@ def main():
     parser.add_argument("--layout-shots")
     parser.add_argument("--latency", action="store_true")
     options = parser.parse_args()
-    # Killed on a timeout, the browser, the server and the scratch folder still go.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_touch: stopped by a signal"))
-    os.makedirs(options.shots, exist_ok=True)
-    run = None
-    passed = failed = 0
-    try:
-        run = Run(options.site, options.source, options.shots, options.layout_shots)
-        if options.latency:
-            run.latency()
-        else:
-            passed, failed = run.run()
-    except Exception:  # the browser or the server could not start: say so, count it
-        traceback.print_exc()
-        failed += 1
-    finally:
-        if run is not None:
-            run.close()
-    if options.latency:
-        return 1 if failed else 0
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    # The latency is a measurement, not cases: it counts as one passed once it has printed.
+    play = (lambda run: run.latency() or (1, 0)) if options.latency else (lambda run: run.run())
+    return test_main("web_touch", options.shots,
+                     lambda: Run(options.site, options.source, options.shots, options.layout_shots),
+                     play)
 
 
 if __name__ == "__main__":
