@@ -22,10 +22,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_cases.h"
 #include "gamelib/gamelib.h"
 #include "gamelib/sdl_backend.h"
 
@@ -51,14 +51,6 @@ void onAlarm(int)
     (void)written;
     sayCurrent();
     _exit(1);
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::string bigEndian(std::uint32_t value)

@@ -21,10 +21,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_cases.h"
 #include "gamelib/journal.h"
 
 extern "C" const char *__asan_default_options() { return "exitcode=99"; }
@@ -35,14 +35,6 @@ namespace {
 constexpr int SANITIZERSTATUS = 99;
 constexpr double CHILDTIMES = 5;  // a child's limit: this many times the slowest sound playback
 constexpr const char *LONGESTWAIT = "kestrow-recording 1\npump 10000000 16\n";
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Positions of the starts of lines, so that whole lines can be moved.
 std::vector<size_t> lineStarts(const std::string &text)

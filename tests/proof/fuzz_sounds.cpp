@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_cases.h"
 #include "gamelib/mixer.h"
 #include "gamelib/sound_wav.h"
 
@@ -38,14 +37,6 @@ std::string madeHere()
                          le(2, 2) + le(16, 2) + "LIST" + le(3, 4) + "abc" + std::string(1, '\0') +
                          "data" + le(static_cast<std::uint32_t>(samples.size()), 4) + samples;
     return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Numbers a header field may be made to say: sizes at and past the edges, the rates and widths.
