@@ -1,5 +1,6 @@
 # web_cases.py -- what the browser tests share: the page's picture helpers, their cases run one by
 # one with a screenshot of each failure, and a main that always closes the browser and the server
+import base64
 import os
 import signal
 import sys
@@ -30,6 +31,20 @@ window.kestrowKeptAt = (name, x, y) => kestrowFrames.kept.some(f => kestrowAt(f,
 
 class Failure(Exception):
     """A check of a case that did not hold, saying what the page showed."""
+
+
+def load_page(page, url, helpers, pictures, timeout):
+    """Loads the page at url afresh, waits for its script to run, then gives it helpers (script)
+    and the pictures the test looks for (name: RGBA image) in kestrowPictures."""
+    page.navigate(url)
+    if not page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames", timeout):
+        raise Failure("the page did not load")
+    page.evaluate(helpers)
+    for name, image in pictures.items():
+        data = base64.b64encode(image.tobytes()).decode()
+        page.evaluate("kestrowPictures[%r] = {w: %d, h: %d, data: Uint8Array.from("
+                      "atob(%r), c => c.charCodeAt(0))}; 0"
+                      % (name, image.width, image.height, data))
 
 
 def run_cases(run, names, prefix, errors=()):

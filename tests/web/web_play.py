@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from browser import Chromium, Page, Server  # noqa: E402
 import web_cases  # noqa: E402
-from web_cases import Failure, main as test_main, run_cases  # noqa: E402
+from web_cases import Failure, load_page, main as test_main, run_cases  # noqa: E402
 
 CELL = 32
 START = (5, 5)  # the player's first cell
@@ -98,16 +98,8 @@ class Run:
 
     def open(self, folder="game", query=""):
         """Loads the page afresh and waits for its script to run."""
-        self.page.navigate(self.server.url + folder + "/index.html" + query)
-        if not self.page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames",
-                                  WAIT):
-            raise Failure("the page did not load")
-        self.page.evaluate(PAGE_HELPERS)
-        for name, image in self.pictures.items():
-            data = base64.b64encode(image.tobytes()).decode()
-            self.page.evaluate("kestrowPictures[%r] = {w: %d, h: %d, data: Uint8Array.from("
-                               "atob(%r), c => c.charCodeAt(0))}; 0"
-                               % (name, image.width, image.height, data))
+        load_page(self.page, self.server.url + folder + "/index.html" + query, PAGE_HELPERS,
+                  self.pictures, WAIT)
 
     def shows(self, name, x, y):
         return "kestrowAt(kestrowCanvas(), %r, %d, %d)" % (name, x, y)

@@ -9,7 +9,6 @@ leaves a screenshot in SHOTS_FOLDER and says what the page showed. --layout-shot
 screenshot of each way the phone is held. --latency only measures, and prints, the time from a
 touch on the pad to SDL's key handler, beside the same key from the keyboard, medians of 20."""
 import argparse
-import base64
 import os
 import shutil
 import statistics
@@ -23,7 +22,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from browser import Chromium, Page, Server  # noqa: E402
 import web_cases  # noqa: E402
-from web_cases import Failure, main as test_main, run_cases  # noqa: E402
+from web_cases import Failure, load_page, main as test_main, run_cases  # noqa: E402
 
 CELL = 32
 START = (5, 5)  # the player's first cell
@@ -113,16 +112,8 @@ class Run:
                                                               "maxTouchPoints": 5})
 
     def open(self):
-        self.page.navigate(self.server.url + "game/index.html")
-        if not self.page.wait_for("document.readyState === 'complete' && !!window.kestrowFrames",
-                                  WAIT):
-            raise Failure("the page did not load")
-        self.page.evaluate(PAGE_HELPERS)
-        for name, image in self.pictures.items():
-            data = base64.b64encode(image.tobytes()).decode()
-            self.page.evaluate("kestrowPictures[%r] = {w: %d, h: %d, data: Uint8Array.from("
-                               "atob(%r), c => c.charCodeAt(0))}; 0"
-                               % (name, image.width, image.height, data))
+        load_page(self.page, self.server.url + "game/index.html", PAGE_HELPERS, self.pictures,
+                  WAIT)
         self.wait("kestrowFrames.count > 0 && " + self.shows("splash", 0, 0), "the title screen")
 
     def shows(self, name, x, y):
