@@ -10,6 +10,8 @@ Text is drawn with the 5x7 bitmap font below, so no system font is needed.
 import math
 import os
 import random
+import struct
+import zlib
 
 from PIL import Image
 
@@ -706,10 +708,26 @@ def draw_menu(img):
 
 # ---------------------------------------------------------------- writing
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
 def save(img, rel):
+    """Writes the picture as an 8-bit RGB or RGBA PNG with every row unfiltered. Flat-coloured
+    pixel art compresses smaller that way than with the filters an encoder picks by guess, and a
+    row with no filter is the cheapest for the game's decoder to read back."""
     path = os.path.join(IMAGES, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    img.save(path, optimize=True)
+    colour = {"RGB": 2, "RGBA": 6}[img.mode]
+    width, height = img.size
+    stride = width * len(img.mode)
+    pixels = img.tobytes()
+    rows = b"".join(b"\0" + pixels[y * stride:(y + 1) * stride] for y in range(height))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)))
+        out.write(png_chunk(b"IDAT", zlib.compress(rows, 9)))
+        out.write(png_chunk(b"IEND", b""))
 
 
 def main():

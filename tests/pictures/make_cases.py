@@ -92,18 +92,37 @@ def digest(rows):
     return "%016x" % value
 
 
-def encode(samples, width, height, colour, depth=8, interlace=0, before=b"", after=b""):
+def filtered(lines, step, every_filter):
+    """The scanlines of one pass, each with its filter byte: none, or, with every_filter, each of
+    the five filters in turn (none, Sub, Up, Average, Paeth); step is the bytes of a pixel."""
+    data, above = b"", bytes(len(lines[0]) if lines else 0)
+    for y, line in enumerate(lines):
+        kind = y % 5 if every_filter else 0
+        out = bytearray([kind])
+        for i, value in enumerate(line):
+            left = line[i - step] if i >= step else 0
+            upper_left = above[i - step] if i >= step else 0
+            out.append((value - [0, left, above[i], (left + above[i]) // 2,
+                                 paeth(left, above[i], upper_left)][kind]) & 0xff)
+        data += bytes(out)
+        above = line
+    return data
+
+
+def encode(samples, width, height, colour, depth=8, interlace=0, before=b"", after=b"",
+           every_filter=False):
     """A PNG file; samples(x, y) gives a pixel's samples, each of depth bits (depth 8 or 16).
-    before goes between the header and the pixels, after between the pixels and the end."""
+    before goes between the header and the pixels, after between the pixels and the end. Rows are
+    unfiltered, as the game's pictures are, unless every_filter asks for all five in turn."""
     size = depth // 8
+    step = size * {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
 
     def scanlines(x0, y0, dx, dy):
-        data = b""
-        for y in range(y0, height, dy):
-            data += b"\x00" + b"".join(
-                b"".join(s.to_bytes(size, "big") for s in samples(x, y))
-                for x in range(x0, width, dx))
-        return data if x0 < width and y0 < height else b""
+        if x0 >= width or y0 >= height:
+            return b""
+        return filtered([b"".join(b"".join(s.to_bytes(size, "big") for s in samples(x, y))
+                                  for x in range(x0, width, dx))
+                         for y in range(y0, height, dy)], step, every_filter)
 
     if interlace:
         raw = b"".join(scanlines(*p) for p in PASSES)
@@ -200,6 +219,11 @@ def cases(source):
         chunk(kind, data) for kind, data in METADATA.items() if kind != b"sRGB"),
         after=chunk(b"tEXt", text)), loads
     yield "interlaced", encode(rgba, width, height, 6, interlace=1), loads
+    # The game's pictures are stored unfiltered: every filter is unfiltered the same everywhere.
+    yield "filters", encode(rgba, width, height, 6, every_filter=True), loads
+    yield "rgb-filters", encode(lambda x, y: rows[y][x][:3], width, height, 2, every_filter=True), \
+        ("loads", digest([[p[:3] + (255,) for p in row] for row in rows]))
+    yield "interlaced-filters", encode(rgba, width, height, 6, interlace=1, every_filter=True), loads
     yield "16-bit", encode(lambda x, y: [s * 257 for s in rows[y][x]], width, height, 6,
                            depth=16), loads
     yield "16-bit-interlaced", encode(lambda x, y: [s * 257 for s in rows[y][x]], width, height,
