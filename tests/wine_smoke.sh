@@ -27,7 +27,7 @@ stop_wine()
 }
 on_cleanup+=(stop_wine)
 
-require_tools unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm wine wineboot wineserver Xvfb \
+require_tools unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm wine wineserver Xvfb \
     xdotool import convert compare
 
 mkdir "$scratch/game"
@@ -38,12 +38,22 @@ unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
 diff -r "$source_dir/sounds" "$scratch/game/sounds" >&2 ||
     fail "the zip's sounds/ differs from the source tree's"
 
-# start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a fresh Wine prefix; the prefix's set-up
-# would otherwise eat into the game's time limits.
+# start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a Wine prefix of the test's own, made
+# from the one tests/wine_prefix.sh set up in $KESTROW_WINE_PREFIX: its files linked where the file
+# system allows, and the registry, which Wine rewrites in place, copied.
 start_wine()
 {
+    local template=${KESTROW_WINE_PREFIX:-}
     start_xvfb "$@"
-    wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up a Wine prefix"
+    [ -f "$template/system.reg" ] ||
+        fail "no Wine prefix in \$KESTROW_WINE_PREFIX (\"$template\"); tests/wine_prefix.sh makes one"
+    cp -al "$template" "$WINEPREFIX" 2>/dev/null ||
+        { rm -rf "$WINEPREFIX" && cp -a "$template" "$WINEPREFIX"; } ||
+        fail "cannot copy the Wine prefix $template"
+    local registry
+    for registry in "$template"/*.reg; do
+        cp --remove-destination "$registry" "$WINEPREFIX/" || fail "cannot copy $registry"
+    done
 }
 
 # start_game FOLDER [OPTION...] -- runs the game in FOLDER under Wine; what it writes to standard
