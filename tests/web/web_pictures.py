@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 # Leave no compiled copy of the browser driver or the table's script in the source folder.
 sys.dont_write_bytecode = True
@@ -51,7 +51,9 @@ class Run:
         self.browser = Chromium()
         self.page = Page(self.browser)
         title = Image.open(os.path.join(site, TITLE)).convert("RGBA")
-        self.title = (title.width, title.height, title.tobytes())
+        self.title = title.convert("RGB")
+        self.opaque = title.getchannel("A").point(lambda alpha: 255 if alpha == 255 else 0)
+        self.black = Image.new("RGB", title.size)
 
     def close(self):
         self.browser.close()
@@ -71,15 +73,10 @@ class Run:
 
     def title_shown(self):
         """Whether every opaque pixel of the title picture is on the canvas at its place."""
-        width, height, title = self.title
-        canvas = self.page.canvas_pixels()
-        for y in range(height):
-            row = 4 * y * width
-            for x in range(width):
-                i = row + 4 * x
-                if title[i + 3] == 255 and title[i:i + 3] != canvas[4 * (y * 640 + x):][:3]:
-                    return False
-        return True
+        canvas = Image.frombytes("RGBA", (640, 480), self.page.canvas_pixels())
+        canvas = canvas.crop((0, 0) + self.title.size).convert("RGB")
+        differs = ImageChops.difference(canvas, self.title)
+        return Image.composite(differs, self.black, self.opaque).getbbox() is None
 
     def check(self, name, expected):
         with open(os.path.join(self.cases, name + ".png"), "rb") as picture:
