@@ -27,6 +27,7 @@ from web_cases import Failure, load_page, main as test_main, run_cases  # noqa: 
 CELL = 32
 START = (5, 5)  # the player's first cell
 WAIT = 60       # seconds allowed for any state to come, however busy the machine
+STARTS = 4      # games started at most for a first cell with two ways out
 WIDE, TALL = (844, 390), (390, 844)
 CONTROLS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Space", "KeyP", "Escape",
             "KeyZ", "KeyX", "KeyC", "KeyM"]
@@ -161,11 +162,11 @@ class Run:
     def open_ground(self, x, y):
         return any(self.page.evaluate(self.shows(g, x * CELL, y * CELL)) for g in OPEN_GROUND)
 
-    def open_ways(self, cell, count):
+    def open_ways(self, cell, count, timeout=WAIT):
         """At least count ways from cell with two cells of open ground, waiting while a shell,
         a blast or an enemy passes over them."""
         x, y = cell
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + timeout
         while True:
             ways = [w for w, (_, dx, dy) in WAYS.items() if self.open_ground(x + dx, y + dy)
                     and self.open_ground(x + 2 * dx, y + 2 * dy)]
@@ -307,8 +308,16 @@ class Run:
     def case_held(self):
         """A finger held on a direction turns the tank and moves it on from turn to turn; slid to
         another direction without lifting, the tank turns that way."""
-        self.new_game()
-        ways = self.open_ways(START, 2)
+        # A level may wall the first cell in on three sides, or an enemy may stay beside it:
+        # a new game lays out another.
+        for attempt in range(1, STARTS + 1):
+            self.new_game()
+            try:
+                ways = self.open_ways(START, 2, WAIT // STARTS)
+                break
+            except Failure:
+                if attempt == STARTS:
+                    raise
         # Turning first, as the tank starts facing right.
         first, second = sorted(ways, key=lambda w: w == "right")[:2]
         self.keep_frames(64)
