@@ -145,8 +145,11 @@ shot_matches_picture()
 # it as shot_matches_picture does.
 window_matches_picture()
 {
-    differing="no capture"
-    import -window "$1" "png:$3" 2>/dev/null && shot_matches_picture "$3" "$2" "${4:-16}"
+    if ! import -window "$1" "png:$3" 2>"$scratch/import.txt"; then
+        differing="no capture: $(head -c 300 "$scratch/import.txt" | tr '\n' ' ')"
+        return 1
+    fi
+    shot_matches_picture "$3" "$2" "${4:-16}"
 }
 
 # expect_window_picture WINDOW PICTURE SHOT SECONDS -- captures until the window shows PICTURE
