@@ -12,6 +12,11 @@ a new tab, as a player comes back to the game; --same-tab visits in the first vi
 the page without a worker has its scripts still in the tab's memory, and one with a worker has
 them from the worker. --delay makes the server wait MS
 milliseconds before each answer, as a server across a network does; this one is on 127.0.0.1.
+The tabs are not asked for their exceptions and console (DevTools' Runtime domain stays off), as a
+player's browser has no DevTools: with it on, V8 notes where each error is made, the game's start
+makes one, and kestrow.js from the worker's cache, whose code the browser compiled ahead when the
+worker kept it, has no note of its source positions: the whole script is parsed again at each
+visit (some 15 ms) for them, which a visit with no DevTools does not do.
 It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
 import argparse
 import os
@@ -45,7 +50,7 @@ def visit(browser, url, splash, worker, tab=None):
     """Navigation to the title screen's first frame (ms); the frame must be the title picture and
     the page in the worker's hands, or not, as asked (None: either, as on a first visit, which
     the worker takes over as it starts). In a new tab unless one is given."""
-    page = tab or Page(browser)
+    page = tab or Page(browser, runtime=False)
     try:
         return timed(page, url, splash, worker)
     finally:
@@ -88,7 +93,7 @@ def main():
     server = Server(scratch, handler=type("Handler", (SlowHandler,), {"delay": args.delay / 1000}))
     chromium = Chromium()
     try:
-        page = Page(chromium)
+        page = Page(chromium, runtime=False)
         tab = page if args.same_tab else None
         pages = [(server.url + "worker/index.html", True),
                  (server.url + "plain/index.html", False)]

@@ -162,16 +162,19 @@ class Chromium:
 
 
 class Page:
-    """One tab, with the frame recorder installed before any page script runs."""
+    """One tab, with the frame recorder installed before any page script runs. The tab reports
+    its exceptions and console messages unless runtime is false: reporting them makes V8 note
+    where each error is made, which a player's browser does not, so a benchmark leaves it off."""
 
-    def __init__(self, browser):
+    def __init__(self, browser, runtime=True):
         self.browser = browser
         target = browser.send("Target.createTarget", {"url": "about:blank"})
         self.target = target["targetId"]
         self.session = browser.send("Target.attachToTarget",
                                     {"targetId": self.target, "flatten": True})["sessionId"]
         self.send("Page.enable")
-        self.send("Runtime.enable")
+        if runtime:
+            self.send("Runtime.enable")
         self.send("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_RECORDER})
 
     def send(self, method, params=None, timeout=60):
