@@ -9,15 +9,19 @@ const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
 let opened = null;  // the cache, opened at the first request
 
 self.addEventListener('install', event => {
-  // Where the browser can, it answers the kept files from the cache itself, without starting
-  // this script at each visit. Browsers whose routes cannot name a cache leave them to the script.
+  // Where the browser can, it answers the folder's requests from the cache itself, and from the
+  // network what the cache lacks, without this script. One route for the whole folder: the
+  // browser matches every request of a visit against each route. Browsers whose routes cannot
+  // name a cache leave the requests to the script.
   if (event.addRoutes) {
-    const kept = FILES.map(file => ({urlPattern: {pathname: new URL(file, location).pathname}}));
-    event.addRoutes({condition: {or: kept}, source: {cacheName: CACHE}}).catch(() => {});
+    const folder = {urlPattern: {pathname: new URL('./', location).pathname + '*'}};
+    event.addRoutes({condition: folder, source: {cacheName: CACHE}}).catch(() => {});
   }
   // From the server itself, not from the browser's HTTP cache, which may hold the last build.
+  // A visit may name the folder alone: its copy is the page's.
   const requests = FILES.map(file => new Request(file, {cache: 'reload'}));
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests))
+  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests)
+                    .then(() => cache.match('index.html')).then(page => cache.put('./', page)))
                     .then(() => self.skipWaiting()));
 });
 
@@ -29,15 +33,9 @@ self.addEventListener('activate', event => {
                     .then(() => self.clients.claim()));
 });
 
-// The kept copy of a request, else the network's answer. A visit to the folder itself, or with a
-// query, is the page's.
+// The kept copy of a request, else the network's answer. A visit with a query is the page's.
 function answer(request) {
-  let key = request;
-  if (request.mode === 'navigate') {
-    key = request.url.split('?')[0];
-    if (key === self.registration.scope)
-      key += 'index.html';
-  }
+  const key = request.mode === 'navigate' ? request.url.split('?')[0] : request;
   opened = opened || caches.open(CACHE);
   return opened.then(cache => cache.match(key)).then(kept => kept || fetch(request));
 }

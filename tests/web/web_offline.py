@@ -40,6 +40,10 @@ CACHES = "caches.keys().then(names => names.filter(n => n.endsWith(' ' + locatio
          "/[^/]*$/, ''))))"
 MISSING = "Promise.all(%s.map(p => caches.match(p).then(r => r ? null : p)))" \
           ".then(found => found.filter(p => p))"
+# Where the visit and each file the page loaded came from, as the browser tells it: "cache" for a
+# route to a cache, "fetch-event" for the worker's script, nothing for no worker.
+ROUTED = "Object.fromEntries(performance.getEntries().filter(e => 'workerFinalSourceType' in e)" \
+         ".map(e => [e.name, e.workerFinalSourceType]))"
 
 
 class Run:
@@ -106,9 +110,9 @@ class Run:
         self.wait(self.shows("level"), "the first level's label")
 
     def kept_paths(self):
-        """What a visit with no network needs: the page and all it loads, the manual with the
-        pictures it shows, and the manifest with its icons."""
-        paths = ["index.html", "kestrow.wasm", "images.data", "man.html"]
+        """What a visit with no network needs: the page, also as its folder, and all it loads, the
+        manual with the pictures it shows, and the manifest with its icons."""
+        paths = ["", "index.html", "kestrow.wasm", "images.data", "man.html"]
         with open(os.path.join(self.game, "index.html")) as page:
             paths += re.findall(r'<(?:script|link)\b[^>]*\b(?:src|href)="([^"]+)"', page.read())
         with open(os.path.join(self.game, "man.html")) as manual:
@@ -167,6 +171,18 @@ class Run:
         if missing:
             raise Failure("no cache holds %s" % ", ".join(missing))
 
+    def case_routed(self):
+        """A later visit, to the page or to its folder, is answered by the browser from the kept
+        files: the navigation and every file the page loads come by the worker's route to its
+        cache, none from the worker's script."""
+        for path in ("game/", "game/index.html"):
+            self.open(path)
+            self.title_shown()
+            sources = self.page.evaluate(ROUTED)
+            wrong = {url: source for url, source in sources.items() if source != "cache"}
+            if wrong or len(sources) < 2:
+                raise Failure("a visit to %s had its files from %r" % (path, wrong or sources))
+
     def case_no_worker(self):
         """Where the browser has no service workers the page plays all the same."""
         page = Page(self.browser)
@@ -189,8 +205,11 @@ class Run:
             page.close()
 
     def case_offline(self):
-        """With the server stopped, a visit shows the title and P plays; the manual shows."""
+        """With the server stopped, a visit to the folder shows the title, one to the page shows it
+        and P plays; the manual shows."""
         self.stop_server()
+        self.open("game/")
+        self.title_shown()
         self.open()
         self.plays()
         self.open("game/man.html")
@@ -267,7 +286,8 @@ class Run:
         self.build_shown(" (again)")
 
     def run(self):
-        cases = ["manifest", "kept", "no_worker", "offline", "rebuilt", "rebuilt_in_play"]
+        cases = ["manifest", "kept", "routed", "no_worker", "offline", "rebuilt",
+                 "rebuilt_in_play"]
         # # A file the build lacks fails its case alone, as a picture missing does.
         return run_cases(self, cases, "offline_", (OSError, ValueError, KeyError))
 
