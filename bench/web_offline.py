@@ -1,5 +1,6 @@
 # web_offline.py -- the browser page's warm start with its service worker and without, in one run
-"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS] [--same-tab]
+"""Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS] [--same-tab] [--folder]
+                      [--stopped]
 
 WEB_BUILD is the browser build's folder (tools/build-web). Two copies of its site are served from
 one server to one headless Chromium: the page as built, whose service worker keeps its files, and
@@ -17,6 +18,10 @@ player's browser has no DevTools: with it on, V8 notes where each error is made,
 makes one, and kestrow.js from the worker's cache, whose code the browser compiled ahead when the
 worker kept it, has no note of its source positions: the whole script is parsed again at each
 visit (some 15 ms) for them, which a visit with no DevTools does not do.
+--folder visits the folder (".../worker/") where the page is named otherwise (".../index.html").
+--stopped has the browser stop its service workers before each timed visit, as it does with an
+idle worker within a minute: a player coming back finds it stopped (the visits of a run come
+about a second apart, and a worker that is not stopped is still running from the last one).
 It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
 import argparse
 import os
@@ -46,10 +51,13 @@ class SlowHandler(QuietHandler):
         return super().send_head()
 
 
-def visit(browser, url, splash, worker, tab=None):
+def visit(browser, url, splash, worker, tab=None, stopper=None):
     """Navigation to the title screen's first frame (ms); the frame must be the title picture and
     the page in the worker's hands, or not, as asked (None: either, as on a first visit, which
-    the worker takes over as it starts). In a new tab unless one is given."""
+    the worker takes over as it starts). In a new tab unless one is given; the workers stopped
+    first through the tab stopper, if one is given."""
+    if stopper:
+        stopper.send("ServiceWorker.stopAllWorkers")
     page = tab or Page(browser, runtime=False)
     try:
         return timed(page, url, splash, worker)
@@ -79,6 +87,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--delay", type=float, default=0)
     parser.add_argument("--same-tab", action="store_true")
+    parser.add_argument("--folder", action="store_true")
+    parser.add_argument("--stopped", action="store_true")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     splash = Image.open(os.path.join(args.source, "images", "other", "splash.png"))
@@ -95,8 +105,8 @@ def main():
     try:
         page = Page(chromium, runtime=False)
         tab = page if args.same_tab else None
-        pages = [(server.url + "worker/index.html", True),
-                 (server.url + "plain/index.html", False)]
+        leaf = "" if args.folder else "index.html"
+        pages = [(server.url + "worker/" + leaf, True), (server.url + "plain/" + leaf, False)]
         cold = []
         for url, worker in pages:
             cold.append(visit(chromium, url, splash, None, page))
@@ -106,19 +116,24 @@ def main():
             time.sleep(WARM_STAY)
             for _ in range(WARM_LOADS):
                 visit(chromium, url, splash, worker, tab)
+        stopper = None
+        if args.stopped:
+            stopper = page
+            stopper.send("ServiceWorker.enable")
         warm = [[], []]
         for run in range(args.runs):
             for i in (0, 1) if run % 2 == 0 else (1, 0):
-                warm[i].append(visit(chromium, pages[i][0], splash, pages[i][1], tab))
+                warm[i].append(visit(chromium, pages[i][0], splash, pages[i][1], tab, stopper))
     finally:
         chromium.close()
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
     with_worker, without = (statistics.median(times) for times in warm)
-    print("warm start to the title screen, %s, server's delay %g ms, median of %d (ms): with "
-          "the service worker %.1f, without %.1f; ratio %.2f"
-          % ("same tab" if args.same_tab else "new tabs", args.delay, args.runs, with_worker,
-             without, with_worker / without))
+    print("warm start to the title screen, %s, %s, %s, server's delay %g ms, median of %d (ms): "
+          "with the service worker %.1f, without %.1f; ratio %.2f"
+          % ("same tab" if args.same_tab else "new tabs", "the folder" if args.folder else
+             "index.html", "workers stopped" if args.stopped else "workers left running",
+             args.delay, args.runs, with_worker, without, with_worker / without))
     print("runs (ms): with %s; without %s" % tuple(" ".join("%.0f" % t for t in times)
                                                    for times in warm))
     print("first visits, caches cold (ms): %.0f and %.0f" % tuple(cold))
