@@ -308,30 +308,39 @@ class Run:
     def case_held(self):
         """A finger held on a direction turns the tank and moves it on from turn to turn; slid to
         another direction without lifting, the tank turns that way."""
-        # A level may wall the first cell in on three sides, or an enemy may stay beside it:
-        # a new game lays out another.
+        # A level may wall the first cell in on three sides, an enemy may stay beside it, or win
+        # the game before the tank gets going: a new game lays out another.
+        start = (START[0] * CELL, START[1] * CELL)
         for attempt in range(1, STARTS + 1):
+            last = attempt == STARTS
             self.new_game()
             try:
                 ways = self.open_ways(START, 2, WAIT // STARTS)
-                break
             except Failure:
-                if attempt == STARTS:
+                if last:
                     raise
-        # Turning first, as the tank starts facing right.
-        first, second = sorted(ways, key=lambda w: w == "right")[:2]
-        self.keep_frames(64)
-        self.fingers("touchStart", (1, WAYS[first][0]))
-        try:
-            # A tap moves the tank one cell: past that, the key was down at a later turn too.
-            self.wait(self.moved(first, (START[0] * CELL, START[1] * CELL), CELL),
-                      "the tank facing %s, past its first cell" % first)
-            self.fingers("touchMove", (1, WAYS[second][0]))
-            self.wait("kestrowWhere('tank%s').length === 1" % second,
-                      "the tank turned %s" % second)
-        finally:
-            self.fingers("touchEnd")
-            self.keep_frames(0)
+                continue
+            # Turning first, as the tank starts facing right.
+            first, second = sorted(ways, key=lambda w: w == "right")[:2]
+            moved = self.moved(first, start, CELL)
+            self.keep_frames(64)
+            self.fingers("touchStart", (1, WAYS[first][0]))
+            try:
+                # A tap moves the tank one cell: past that, the key was down at a later turn too.
+                self.wait("(%s) || %s" % (moved, self.shows("splash", 0, 0)),
+                          "the tank facing %s, past its first cell" % first)
+                if not self.page.evaluate(moved):
+                    if last:
+                        raise Failure("the game was lost before the tank went %s, %d times"
+                                      % (first, STARTS))
+                    continue
+                self.fingers("touchMove", (1, WAYS[second][0]))
+                self.wait("kestrowWhere('tank%s').length === 1" % second,
+                          "the tank turned %s" % second)
+                break
+            finally:
+                self.fingers("touchEnd")
+                self.keep_frames(0)
         self.wait("!document.querySelector('.held')", "every key let go")
 
     def case_fire(self):
