@@ -309,7 +309,7 @@ class Run:
         """A finger held on a direction turns the tank and moves it on from turn to turn; slid to
         another direction without lifting, the tank turns that way."""
         # A level may wall the first cell in on three sides, an enemy may stay beside it, or win
-        # the game before the tank gets going: a new game lays out another.
+        # the game before the tank gets going or turns: a new game lays out another.
         start = (START[0] * CELL, START[1] * CELL)
         for attempt in range(1, STARTS + 1):
             last = attempt == STARTS
@@ -335,9 +335,14 @@ class Run:
                                       % (first, STARTS))
                     continue
                 self.fingers("touchMove", (1, WAYS[second][0]))
-                self.wait("kestrowWhere('tank%s').length === 1" % second,
+                turned = "kestrowWhere('tank%s').length === 1" % second
+                self.wait("(%s) || %s" % (turned, self.shows("splash", 0, 0)),
                           "the tank turned %s" % second)
-                break
+                if self.page.evaluate(turned):
+                    break
+                if last:
+                    raise Failure("the game was lost before the tank turned %s, %d times"
+                                  % (second, STARTS))
             finally:
                 self.fingers("touchEnd")
                 self.keep_frames(0)
