@@ -28,7 +28,7 @@ capture()
 {
     shot_number=$((shot_number + 1))
     shot=$(printf '%s/%02d-%s.png' "$shots" "$shot_number" "$1")
-    import -window "$window" "png:$shot" 2>/dev/null
+    capture_window "$window" "$shot" 2>/dev/null
 }
 
 # Whether the last capture shows the title picture.

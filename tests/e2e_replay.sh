@@ -89,7 +89,7 @@ banner)
     found=""
     for n in $(seq 600); do
         shot="$shots/$(printf %03d "$n").png"
-        import -window "$window" "png:$shot" 2>/dev/null || continue
+        capture_window "$window" "$shot" 2>/dev/null || continue
         if $screen match "$shot" other/lose.png 288 192; then
             found=$shot
             break

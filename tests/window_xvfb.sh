@@ -56,7 +56,7 @@ expect_part()
     local shot=$shots/$1.png size differing=""
     size=$(identify -format '%wx%h' "$2")
     for _ in $(seq $(($5 * 10))); do
-        if import -window "$window" "png:$shot" 2>/dev/null; then
+        if capture_window "$window" "$shot" 2>/dev/null; then
             differing=$(convert "$shot" -crop "$size+$3+$4" +repage png:- |
                         compare -metric AE - "$2" null: 2>&1) || true
             [ "$differing" = 0 ] && return

@@ -141,11 +141,18 @@ shot_matches_picture()
     [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le "${3:-16}" ]
 }
 
+# capture_window WINDOW SHOT -- captures WINDOW into the PNG file SHOT. import waits for ever on
+# a window that is gone (a game that crashed, say), so a capture has a time limit.
+capture_window()
+{
+    timeout 10 import -window "$1" "png:$2"
+}
+
 # window_matches_picture WINDOW PICTURE SHOT [TOLERANCE] -- captures WINDOW into SHOT and checks
 # it as shot_matches_picture does.
 window_matches_picture()
 {
-    if ! import -window "$1" "png:$3" 2>"$scratch/import.txt"; then
+    if ! capture_window "$1" "$3" 2>"$scratch/import.txt"; then
         differing="no capture: $(head -c 300 "$scratch/import.txt" | tr '\n' ' ')"
         return 1
     fi
