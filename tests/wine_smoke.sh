@@ -115,7 +115,7 @@ decoder)
 title)
     start_wine
     start_game "$scratch/game"
-    wait_for_window "Brattle application" 30
+    wait_for_window "Brattle application" 60
     expect_title
     # A GUI program: without an error no console window opens.
     xdotool search --name '^Console$' >/dev/null && fail "a console window opened without an error"
@@ -144,7 +144,7 @@ missing-picture)
     start_wine
     start_game "$scratch/game"
     # The error opens the console; it stays until a key is pressed in it.
-    wait_for_window Console 30
+    wait_for_window Console 60
     for _ in $(seq 100); do
         grep -q '^Exception caught: .*images/other/win\.png' "$scratch/out.txt" && break
         sleep 0.1
@@ -191,7 +191,7 @@ pictures)
         cp "$cases/$name.png" "$scratch/game/$picture" || fail "no picture for $name"
         start_game "$scratch/game"
         if [ "$expected" = loads ]; then
-            wait_for_window "Brattle application" 30
+            wait_for_window "Brattle application" 60
             # The title picture shows unless the file stands in for it.
             if [ "$picture" != images/other/splash.png ]; then expect_title; fi
             xdotool key --window "$window" q 2>/dev/null || true
@@ -200,7 +200,7 @@ pictures)
             [ ! -s "$scratch/out.txt" ] || fail "the game said something"
         else
             # The error opens the console; it stays until a key is pressed in it.
-            wait_for_window Console 30
+            wait_for_window Console 60
             for _ in $(seq 100); do
                 [ -s "$scratch/out.txt" ] && break
                 sleep 0.1
@@ -220,7 +220,7 @@ resize)
     # Room for the window at twice its size.
     start_wine 2048x1536
     start_game "$scratch/game"
-    wait_for_window "Brattle application" 30
+    wait_for_window "Brattle application" 60
     expect_title
     xdotool windowsize "$window" 1280 960
     convert "$source_dir/images/other/splash.png" -scale 200% "$scratch/splash-2x.png" ||

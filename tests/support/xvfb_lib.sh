@@ -105,18 +105,34 @@ wait_game()
     game_pid=""
 }
 
-# wait_for_window NAME SECONDS -- sets window to the first window whose whole name is NAME.
+# wait_for_window NAME SECONDS -- sets window to the first window whose whole name is NAME. Fails
+# at once if the game started by run_game ends first, and otherwise after that many seconds,
+# saying which windows there were (fail shows what the game said).
 wait_for_window()
 {
     # xdotool gives up at an X error, as when a window it looks at goes away meanwhile (Wine's come
     # and go as it starts), so it is asked again until the time is up.
-    local deadline=$((SECONDS + $2))
+    local deadline=$((SECONDS + $2)) ended="" shown
     window=""
     while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
         window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
-        [ -n "$window" ] || sleep 0.1
+        [ -n "$window" ] && break
+        if [ -n "${game_pid:-}" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+            ended=yes
+            break
+        fi
+        sleep 0.1
     done
-    [ -n "$window" ] || fail "no window named \"$1\" appeared within $2 s"
+    [ -n "$window" ] && return
+    if [ -n "$ended" ]; then
+        status=0
+        wait "$game_pid" || status=$?
+        game_pid=""
+        fail "the game ended with status $status before a window named \"$1\" appeared"
+    fi
+    shown=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)".*/\1/p' |
+            sort -u | head -n 8 | paste -sd ',' -) || true
+    fail "no window named \"$1\" appeared within $2 s; the windows named: ${shown:-none}"
 }
 
 # wait_for_box SECONDS -- sets box to the game's message box, titled Kestrow, once one shows; box
