@@ -339,6 +339,15 @@ class Run:
             raise Failure("the page's console shows %r" % shown)
         print("  the page shows: " + lines[0])
 
+    def case_script_error(self):
+        """An error thrown under the program's call, where the browser opens the manual: the
+        page says the game has stopped, and why, rather than freezing on its last frame."""
+        self.open()
+        self.title_shown()
+        self.page.evaluate("window.open = function () { throw new Error('no tab for you'); }; 0")
+        self.page.tap("C")
+        self.ended("Kestrow has stopped: Error: no tab for you")
+
     def case_golden(self):
         """Every golden game, recorded on Linux, plays here with --play --fast, turn for turn."""
         page = os.path.join(self.scratch, "golden")
@@ -375,7 +384,7 @@ class Run:
 
     def run(self):
         cases = ["title", "sound", "manual", "level_seven", "arrow", "fire", "no_scrolling",
-                 "escape", "escape_held", "quit", "missing_picture", "golden"]
+                 "escape", "escape_held", "quit", "missing_picture", "script_error", "golden"]
         return run_cases(self, cases, "")
 
 
