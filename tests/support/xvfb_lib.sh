@@ -183,7 +183,13 @@ expect_window_picture()
         window_matches_picture "$1" "$2" "$3" && return
         sleep 0.1
     done
-    fail "the window does not show $2 (compare: $differing; see $3)"
+    # Where a capture fails, the window's state tells why: unmapped, off the screen, gone.
+    local state running="has ended"
+    state=$(xwininfo -id "$1" 2>&1 | grep -E 'upper-left|Width:|Height:|Map State:|X Error' |
+            sed 's/^ *//' | paste -sd ',' -) || true
+    [ -n "${game_pid:-}" ] && kill -0 "$game_pid" 2>/dev/null && running="runs"
+    fail "the window does not show $2 (compare: $differing; see $3); the window: $state;" \
+        "the game $running"
 }
 
 # close_window WINDOW -- what the window manager sends when the player clicks the close button.
