@@ -94,12 +94,26 @@ key()
     xdotool key --delay 0 "$1"
 }
 
+# viewable_within SECONDS -- whether the window is shown (mapped, with its parents) within that time.
+viewable_within()
+{
+    for _ in $(seq $(($1 * 10))); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && return
+        sleep 0.1
+    done
+    return 1
+}
+
 start_window_manager()
 {
+    # Openbox names its theme on the root last as it starts: a window the game maps before then
+    # may be taken while Openbox is still starting. A theme left named by an Openbox stopped
+    # before goes first.
+    xprop -root -remove _OB_THEME 2>/dev/null || true
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    for _ in $(seq 300); do
+        xprop -root _OB_THEME 2>/dev/null | grep -q ' = ' && return
         sleep 0.1
     done
     fail "Openbox did not start"
@@ -155,6 +169,22 @@ fullscreen)
     start_xvfb 1920x1080
     start_window_manager
     run_game_here
+    # Beside a busy full suite the new window was at times placed by Openbox and then left
+    # unmapped on the root, the game running on; the likeliest cause, a window mapped while
+    # Openbox still started, is waited out above. Should it come again, that start is told with
+    # the window's state and made once more, Openbox and the game anew; a second such start fails
+    # as any window that shows nothing does.
+    if ! viewable_within 15; then
+        echo "the window is not shown ($(xwininfo -id "$window" | grep -E 'upper-left|Map State' |
+            sed 's/^ *//' | paste -sd ',' -)); Openbox and the game started once more"
+        kill -KILL "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+        game_pid=""
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+        start_window_manager
+        run_game_here
+    fi
     expect_window title "$splash" 30
     windowed=$(geometry)
     title_full=$(on_black "$(scaled "$splash" 2)" 1920 1080 320 60)
