@@ -175,8 +175,8 @@ fullscreen)
     # the window's state and made once more, Openbox and the game anew; a second such start fails
     # as any window that shows nothing does.
     if ! viewable_within 15; then
-        echo "the window is not shown ($(xwininfo -id "$window" | grep -E 'upper-left|Map State' |
-            sed 's/^ *//' | paste -sd ',' -)); Openbox and the game started once more"
+        echo "the window is not shown ($(window_state "$window")); Openbox and the game started" \
+            "once more"
         kill -KILL "$game_pid" 2>/dev/null || true
         wait "$game_pid" 2>/dev/null || true
         game_pid=""

@@ -125,9 +125,7 @@ wait_for_window()
     done
     [ -n "$window" ] && return
     if [ -n "$ended" ]; then
-        status=0
-        wait "$game_pid" || status=$?
-        game_pid=""
+        wait_game 1
         fail "the game ended with status $status before a window named \"$1\" appeared"
     fi
     shown=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)".*/\1/p' |
@@ -155,6 +153,13 @@ shot_matches_picture()
 {
     differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
     [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le "${3:-16}" ]
+}
+
+# window_state WINDOW -- where the window is, its size and whether it is mapped, on one line.
+window_state()
+{
+    xwininfo -id "$1" 2>&1 | grep -E 'upper-left|Width:|Height:|Map State:|X Error' |
+        sed 's/^ *//' | paste -sd ',' -
 }
 
 # capture_window WINDOW SHOT -- captures WINDOW into the PNG file SHOT. import waits for ever on
@@ -185,8 +190,7 @@ expect_window_picture()
     done
     # Where a capture fails, the window's state tells why: unmapped, off the screen, gone.
     local state running="has ended"
-    state=$(xwininfo -id "$1" 2>&1 | grep -E 'upper-left|Width:|Height:|Map State:|X Error' |
-            sed 's/^ *//' | paste -sd ',' -) || true
+    state=$(window_state "$1") || true
     [ -n "${game_pid:-}" ] && kill -0 "$game_pid" 2>/dev/null && running="runs"
     fail "the window does not show $2 (compare: $differing; see $3); the window: $state;" \
         "the game $running"
