@@ -122,6 +122,8 @@
     var width = innerWidth, height = innerHeight, tall = height > width;
     root.classList.toggle('tall', tall);
     if (root.classList.contains('touch')) {
+      var body = getComputedStyle(document.body);
+      height -= parseFloat(body.paddingTop) + parseFloat(body.paddingBottom);
       if (tall)
         height -= Math.max(pad.offsetHeight, keys.offsetHeight) + GAP;
       else

@@ -80,8 +80,9 @@ LATENCY = """(() => {
 })()"""
 
 
-def overlap(a, b):
-    return min(a[2], b[2]) > max(a[0], b[0]) and min(a[3], b[3]) > max(a[1], b[1])
+def clear_of(box, picture, wide):
+    """Whether a control's box lies beside the picture (wide) or below it."""
+    return box[2] <= picture[0] or box[0] >= picture[2] if wide else box[1] >= picture[3]
 
 
 class Run:
@@ -195,9 +196,10 @@ class Run:
                            if 0 <= x < 20 and 0 <= y < 15) or "false"
 
     def layout(self, size, name, filled=True):
-        """The picture and every control inside the screen, none on the picture, no scrolling;
-        the picture keeps its shape and, when filled, fills the screen's side the controls leave
-        free. A screenshot named name goes to --layout-shots."""
+        """The picture and every control inside the screen, the controls beside the picture on a
+        wide screen and below it on a tall one, no scrolling; the picture keeps its shape and,
+        when filled, fills the screen's side the controls leave free. A screenshot named name
+        goes to --layout-shots."""
         seen = self.page.evaluate(LAYOUT)
         width, height = size
         if seen["view"] != [width, height]:
@@ -212,8 +214,9 @@ class Run:
                 raise Failure("%s is not shown: %r" % (code, box))
             if box[0] < 0 or box[1] < 0 or box[2] > width or box[3] > height:
                 raise Failure("%s at %r is outside the screen" % (code, box))
-            if code != "the picture" and overlap(box, canvas):
-                raise Failure("%s at %r covers the picture at %r" % (code, box, canvas))
+            if code != "the picture" and not clear_of(box, canvas, width > height):
+                raise Failure("%s at %r is not %s the picture at %r"
+                              % (code, box, "beside" if width > height else "below", canvas))
         shown = (canvas[2] - canvas[0], canvas[3] - canvas[1])
         if abs(shown[0] * 3 - shown[1] * 4) > 4:
             raise Failure("the picture is shown %r, not 4:3" % (shown,))
@@ -377,12 +380,18 @@ class Run:
             self.keep_frames(0)
 
     def case_tall(self):
-        """Turned upright, the page lays itself out again: the controls below the picture."""
+        """Turned upright, the page lays itself out again: the picture at the top, the controls
+        at the bottom, under the thumbs."""
         self.emulate(TALL, True)
         self.wait("innerWidth === %d && innerHeight === %d" % TALL, "the page turned")
         self.wait("(b => b[2] - b[0] === %d)(kestrowBox(document.getElementById('canvas')))"
                   % TALL[0], "the picture as wide as the screen")
         self.layout(TALL, "portrait")
+        seen = self.page.evaluate(LAYOUT)
+        lowest = max(box[3] for box in seen["controls"].values())
+        if seen["canvas"][1] > 0 or lowest < TALL[1] * 7 / 8:
+            raise Failure("the picture's top is at %g and the controls end at %g of %d"
+                          % (seen["canvas"][1], lowest, TALL[1]))
 
     def run(self):
         cases = ["desktop", "first_touch", "wide", "sound", "play", "back_held", "held", "fire",
