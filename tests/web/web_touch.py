@@ -393,9 +393,23 @@ class Run:
             raise Failure("the picture's top is at %g and the controls end at %g of %d"
                           % (seen["canvas"][1], lowest, TALL[1]))
 
+    def case_manual(self):
+        """The manual reads on a phone: laid out at the screen's width, not a desktop's shrunk,
+        with nothing wider than the screen but what scrolls sideways on its own."""
+        for size in (TALL, (320, 568)):
+            self.emulate(size, True)
+            self.page.navigate(self.server.url + "game/man.html")
+            self.wait("location.pathname.endsWith('/man.html') && "
+                      "document.readyState === 'complete'", "the manual")
+            seen = self.page.evaluate("[innerWidth, document.scrollingElement.scrollWidth, "
+                                      "visualViewport.scale]")
+            if seen != [size[0], size[0], 1]:
+                raise Failure("on a screen %d wide the manual is laid out %d wide, its content "
+                              "%d, shown at %g x" % ((size[0],) + tuple(seen)))
+
     def run(self):
         cases = ["desktop", "first_touch", "wide", "sound", "play", "back_held", "held", "fire",
-                 "together", "tall"]
+                 "together", "tall", "manual"]
         return run_cases(self, cases, "touch_")
 
     def latency(self):
