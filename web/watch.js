@@ -52,14 +52,39 @@
 
   // A line of the page's own, in place of the program's: the game does not start.
   function tell(line) {
+    letGo();
     document.getElementById('status').textContent = line;
     document.getElementById('panel').hidden = false;
     document.title = line;
     pick.hidden = false;
   }
 
+  // Nobody touches the screen while watching, and a phone's screen would go dark mid-game: the
+  // screen stays on until the playback ends. A hidden page loses the lock; it is taken again
+  // when the page shows.
+  var awake = null, ended = false;
+  function stayAwake() {
+    if (!navigator.wakeLock || ended || document.visibilityState !== 'visible')
+      return;
+    navigator.wakeLock.request('screen').then(function (lock) {
+      if (ended)
+        lock.release();
+      else
+        awake = lock;
+    }, function () {});
+  }
+  function letGo() {
+    ended = true;
+    if (awake)
+      awake.release();
+    awake = null;
+  }
+
   if (!watching)
     return;
+  stayAwake();
+  document.addEventListener('visibilitychange', stayAwake);
+
   var bytes;
   if (kept !== null) {
     kept = JSON.parse(kept);
@@ -80,6 +105,7 @@
 
   Module.arguments = ['--play', name].concat(fast ? ['--fast'] : []);
   var print = Module.print, printErr = Module.printErr, onExit = Module.onExit;
+  var onAbort = Module.onAbort;
   Module.print = function (line) {
     first = first || line;
     print(line);
@@ -111,9 +137,14 @@
       Module.removeRunDependency('watch');
     });
   });
+  Module.onAbort = function (what) {
+    letGo();
+    onAbort(what);
+  };
   // A playback that parted from its recording, or a bad recording, is told in the page's console
   // and its title, with the program's own line.
   Module.onExit = function (status) {
+    letGo();
     onExit(status);
     pick.hidden = false;
     var line = said[0] || (status !== 0 ? first : '');

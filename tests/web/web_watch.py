@@ -63,6 +63,19 @@ def garbled(text):
     return "".join(lines)
 
 
+# Every screen wake lock the page takes, kept to see whether it still holds.
+LOCKS = """
+(() => {
+  const locks = window.kestrowLocks = [];
+  if (!navigator.wakeLock)
+    return;
+  const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+  navigator.wakeLock.request = type => request(type).then(lock => (locks.push(lock), lock));
+})();
+"""
+HELD = "kestrowLocks.filter(lock => !lock.released).length"
+
+
 class Run:
     def __init__(self, site, source, shots, linux):
         self.source = os.path.abspath(source)
@@ -91,6 +104,7 @@ class Run:
         self.browser = Chromium()
         self.page = Page(self.browser)
         self.page.send("Network.enable")
+        self.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": LOCKS})
         self.times = {}
 
     def close(self):
@@ -127,11 +141,16 @@ class Run:
         self.open("?play=" + urllib.parse.quote(name, safe="") + ("&fast" if fast else ""))
 
     def told(self):
-        """Waits for the program's end, or for a line of the page's own in its place."""
+        """Waits for the program's end, or for a line of the page's own in its place; the
+        screen is no longer kept on then."""
         self.wait("(!document.getElementById('panel').hidden && "
                   "document.getElementById('status').textContent !== 'Loading\\u2026')",
                   "the end of the playback")
-        return self.state()
+        state = self.state()
+        if self.page.evaluate(HELD):
+            raise Failure("the screen is still kept on after the playback; the page shows %r"
+                          % state)
+        return state
 
     def played(self, game):
         """The playback ended on its own with no line: the recorded game went to its end. Gives
@@ -199,9 +218,12 @@ class Run:
             print("  %s: %.2f s from its first frame to its last" % (game, self.times[game]))
 
     def case_picked(self):
-        """A recording picked with the file button plays at its pace, the button hidden."""
+        """A recording picked with the file button plays at its pace, the button hidden; the
+        screen is kept on while it plays, not on the title screen."""
         self.open("")
         self.wait("kestrowFrames.count > 0", "the title screen")
+        if self.page.evaluate("kestrowLocks.length"):
+            raise Failure("the title screen keeps the screen on")
         node = self.page.send("DOM.getDocument")["root"]["nodeId"]
         node = self.page.send("DOM.querySelector", {"nodeId": node,
                                                     "selector": "#watch-file"})["nodeId"]
@@ -214,6 +236,7 @@ class Run:
         self.wait("kestrowFrames.count > 0", "the picked game")
         if self.state()["button"]:
             raise Failure("the file button shows while the game is watched")
+        self.wait(HELD + " === 1", "the screen kept on while the game is watched")
         paced = self.played(game)
         ratio = paced / self.times[game]
         print("  %s: %.2f s at its pace, %.1f times its time with no pauses"
