@@ -3,7 +3,7 @@
 
 Serves SITE_FOLDER (what tools/build-web made) on 127.0.0.1 and opens it in headless Chromium,
 first as a desktop without touch, then as a phone held wide and turned upright, played with
-emulated fingers.
+emulated fingers; last, the manual as a phone shows it.
 Every case prints one line; the last line is the summary "N passed, N failed". A failed case
 leaves a screenshot in SHOTS_FOLDER and says what the page showed. --layout-shots keeps a
 screenshot of each way the phone is held. --latency only measures, and prints, the time from a
