@@ -17,13 +17,31 @@ self.addEventListener('install', event => {
     const folder = {urlPattern: {pathname: new URL('./', location).pathname + '*'}};
     event.addRoutes({condition: folder, source: {cacheName: CACHE}}).catch(() => {});
   }
-  // From the server itself, not from the browser's HTTP cache, which may hold the last build.
+  // The files as the server has them now: the browser's own copy where the server says it is
+  // still current, so that a first visit does not fetch everything twice. A server that wrongly
+  // says so of the last build's files is caught by the digest, and every file fetched afresh.
   // A visit may name the folder alone: its copy is the page's.
-  const requests = FILES.map(file => new Request(file, {cache: 'reload'}));
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests)
-                    .then(() => cache.match('index.html')).then(page => cache.put('./', page)))
-                    .then(() => self.skipWaiting()));
+  const keep = (cache, mode) => cache.addAll(FILES.map(file => new Request(file, {cache: mode})));
+  event.waitUntil(caches.open(CACHE).then(async cache => {
+    await keep(cache, 'no-cache');
+    if (await digest(cache) !== BUILD)
+      await keep(cache, 'reload');
+    await cache.put('./', await cache.match('index.html'));
+  }).then(() => self.skipWaiting()));
 });
+
+// The kept files' digest, made as tools/build-web makes BUILD: sha256sum's lines, then theirs.
+async function digest(cache) {
+  const hex = bytes => Array.from(new Uint8Array(bytes), b => b.toString(16).padStart(2, '0'))
+                         .join('');
+  let lines = '';
+  for (const file of FILES) {
+    const body = await (await cache.match(file)).arrayBuffer();
+    lines += hex(await crypto.subtle.digest('SHA-256', body)) + '  ' + file + '\n';
+  }
+  return hex(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(lines)))
+    .slice(0, BUILD.length);
+}
 
 self.addEventListener('activate', event => {
   const ours = name => name.startsWith('kestrow ') && name.endsWith(' ' + self.registration.scope);

@@ -6,6 +6,7 @@ cases run in order on one browser profile, the later ones stopping the server an
 rebuilt copy at the same address. Every case prints one line; the last line is the summary
 "N passed, N failed". A failed case leaves a screenshot in SHOTS_FOLDER."""
 import base64
+import collections
 import hashlib
 import io
 import json
@@ -20,7 +21,7 @@ from PIL import Image
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import Chromium, Page, Server  # noqa: E402
+from browser import Chromium, Page, QuietHandler, Server  # noqa: E402
 from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
@@ -46,6 +47,38 @@ ROUTED = "Object.fromEntries(performance.getEntries().filter(e => 'workerFinalSo
          ".map(e => [e.name, e.workerFinalSourceType]))"
 
 
+class Counted(QuietHandler):
+    """Counts the files it sends the browser whole, by path, and their bytes (the test's own
+    reads aside)."""
+    sent = collections.Counter()
+    size = 0
+
+    def do_GET(self):
+        sent = self.send_head()
+        if sent:
+            if not self.headers.get("User-Agent", "").startswith("Python-urllib/"):
+                Counted.sent[self.path] += 1
+                Counted.size += os.fstat(sent.fileno()).st_size
+            try:
+                self.copyfile(sent, self.wfile)
+            finally:
+                sent.close()
+
+
+class Stale(Counted):
+    """A server whose answer to "changed since?" is always no, but for the worker's own script
+    (the browser's check for a new build must still see it): as one that dates every file of a
+    build alike, or names each by its size alone."""
+
+    def send_head(self):
+        if (not self.path.endswith("/sw.js") and
+                ("If-Modified-Since" in self.headers or "If-None-Match" in self.headers)):
+            self.send_response(304)
+            self.end_headers()
+            return None
+        return super().send_head()
+
+
 class Run:
     def __init__(self, site, source, shots):
         self.source = source
@@ -54,7 +87,7 @@ class Run:
         self.game = os.path.join(self.scratch, "game")
         shutil.copytree(site, self.game)
         shutil.copytree(site, os.path.join(self.scratch, "plain"))
-        self.server = Server(self.scratch)
+        self.server = Server(self.scratch, handler=Counted)
         self.port = self.server.httpd.server_address[1]
         self.browser = Chromium()
         self.page = Page(self.browser)
@@ -162,7 +195,8 @@ class Run:
             raise Failure("the icons are %r pixels wide, not 192 and 512" % sizes)
 
     def case_kept(self):
-        """The first visit installs the service worker, which keeps every file a visit needs."""
+        """The first visit installs the service worker, which keeps every file a visit needs; the
+        server sends each of them once, to the page and the worker together."""
         self.title_shown()
         self.wait("navigator.serviceWorker.controller && "
                   "navigator.serviceWorker.controller.state === 'activated'",
@@ -170,6 +204,10 @@ class Run:
         missing = self.page.evaluate(MISSING % json.dumps(self.kept_paths()))
         if missing:
             raise Failure("no cache holds %s" % ", ".join(missing))
+        twice = {path: count for path, count in Counted.sent.items() if count > 1}
+        if twice or not Counted.sent["/game/kestrow.wasm"]:
+            raise Failure("the server sent these files more than once: %r" % twice)
+        print("  the first visit: %d files, %d bytes" % (len(Counted.sent), Counted.size))
 
     def case_routed(self):
         """A later visit, to the page or to its folder, is answered by the browser from the kept
@@ -259,9 +297,10 @@ class Run:
             raise Failure("no cache holds %s" % ", ".join(missing))
 
     def case_rebuilt(self):
-        """The next visit after a rebuild gets the new build, whose files replace the old."""
+        """The next visit after a rebuild gets the new build, whose files replace the old, even
+        from a server that says of the old build's files that they are still current."""
         digest = self.rebuild(" (rebuilt)")
-        self.server = Server(self.scratch, self.port)
+        self.server = Server(self.scratch, self.port, handler=Stale)
         self.open()
         self.build_shown(" (rebuilt)")
         self.only_cache(digest)
