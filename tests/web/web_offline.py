@@ -15,6 +15,7 @@ import re
 import shutil
 import sys
 import tempfile
+import threading
 import urllib.request
 
 from PIL import Image
@@ -52,17 +53,14 @@ class Counted(QuietHandler):
     reads aside)."""
     sent = collections.Counter()
     size = 0
+    counting = threading.Lock()  # the server answers each request on a thread of its own
 
-    def do_GET(self):
-        sent = self.send_head()
-        if sent:
-            if not self.headers.get("User-Agent", "").startswith("Python-urllib/"):
+    def copyfile(self, source, outputfile):
+        if not self.headers.get("User-Agent", "").startswith("Python-urllib/"):
+            with Counted.counting:
                 Counted.sent[self.path] += 1
-                Counted.size += os.fstat(sent.fileno()).st_size
-            try:
-                self.copyfile(sent, self.wfile)
-            finally:
-                sent.close()
+                Counted.size += os.fstat(source.fileno()).st_size
+        super().copyfile(source, outputfile)
 
 
 class Stale(Counted):
