@@ -1,6 +1,6 @@
 # web_offline.py -- the browser page's warm start with its service worker and without, in one run
 """Usage: web_offline.py WEB_BUILD SOURCE_DIR [--runs N] [--delay MS] [--same-tab] [--folder]
-                      [--stopped]
+                      [--stopped] [--floor]
 
 WEB_BUILD is the browser build's folder (tools/build-web). Two copies of its site are served from
 one server to one headless Chromium: the page as built, whose service worker keeps its files, and
@@ -22,6 +22,9 @@ visit (some 15 ms) for them, which a visit with no DevTools does not do.
 --stopped has the browser stop its service workers before each timed visit, as it does with an
 idle worker within a minute: a player coming back finds it stopped (the visits of a run come
 about a second apart, and a worker that is not stopped is still running from the last one).
+--floor times a third copy in the same turns, whose worker keeps nothing and sends every request
+of its folder to the network by the browser's routes, its script never asked: what the browser
+costs a page for having a worker in charge at all, whatever the worker does.
 It judges nothing; the ratio is the figure with the worker over the one without, of one run."""
 import argparse
 import os
@@ -41,6 +44,18 @@ from browser import Chromium, Page, QuietHandler, Server  # noqa: E402
 
 WARM_STAY = 5   # seconds the first visit stays
 WARM_LOADS = 3  # visits after it before the timed ones
+
+# --floor's worker: in charge of its folder, every request left to the network by a route. Its fetch
+# handler is never called, but a worker without one would not be put in charge of the requests.
+FLOOR_WORKER = """'use strict';
+self.addEventListener('install', event => {
+  const folder = {urlPattern: {pathname: new URL('./', location).pathname + '*'}};
+  event.addRoutes({condition: folder, source: 'network'});
+  self.skipWaiting();
+});
+self.addEventListener('activate', event => event.waitUntil(self.clients.claim()));
+self.addEventListener('fetch', event => event.respondWith(fetch(event.request)));
+"""
 
 
 class SlowHandler(QuietHandler):
@@ -89,6 +104,7 @@ def main():
     parser.add_argument("--same-tab", action="store_true")
     parser.add_argument("--folder", action="store_true")
     parser.add_argument("--stopped", action="store_true")
+    parser.add_argument("--floor", action="store_true")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     splash = Image.open(os.path.join(args.source, "images", "other", "splash.png"))
@@ -99,6 +115,10 @@ def main():
     shutil.copytree(site, os.path.join(scratch, "plain"))
     with open(os.path.join(scratch, "plain", "offline.js"), "w") as empty:
         empty.write("// no service worker\n")
+    if args.floor:
+        shutil.copytree(site, os.path.join(scratch, "floor"))
+        with open(os.path.join(scratch, "floor", "sw.js"), "w") as worker:
+            worker.write(FLOOR_WORKER)
     print("load average before: %.2f %.2f %.2f" % os.getloadavg(), "(%d cores)" % os.cpu_count())
     server = Server(scratch, handler=type("Handler", (SlowHandler,), {"delay": args.delay / 1000}))
     chromium = Chromium()
@@ -107,6 +127,8 @@ def main():
         tab = page if args.same_tab else None
         leaf = "" if args.folder else "index.html"
         pages = [(server.url + "worker/" + leaf, True), (server.url + "plain/" + leaf, False)]
+        if args.floor:
+            pages.append((server.url + "floor/" + leaf, True))
         cold = []
         for url, worker in pages:
             cold.append(visit(chromium, url, splash, None, page))
@@ -120,23 +142,30 @@ def main():
         if args.stopped:
             stopper = page
             stopper.send("ServiceWorker.enable")
-        warm = [[], []]
+        warm = [[] for _ in pages]
         for run in range(args.runs):
-            for i in (0, 1) if run % 2 == 0 else (1, 0):
+            turn = list(range(len(pages)))
+            for i in turn if run % 2 == 0 else reversed(turn):
                 warm[i].append(visit(chromium, pages[i][0], splash, pages[i][1], tab, stopper))
     finally:
         chromium.close()
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
-    with_worker, without = (statistics.median(times) for times in warm)
+    medians = [statistics.median(times) for times in warm]
+    with_worker, without = medians[:2]
     print("warm start to the title screen, %s, %s, %s, server's delay %g ms, median of %d (ms): "
           "with the service worker %.1f, without %.1f; ratio %.2f"
           % ("same tab" if args.same_tab else "new tabs", "the folder" if args.folder else
              "index.html", "workers stopped" if args.stopped else "workers left running",
              args.delay, args.runs, with_worker, without, with_worker / without))
-    print("runs (ms): with %s; without %s" % tuple(" ".join("%.0f" % t for t in times)
-                                                   for times in warm))
-    print("first visits, caches cold (ms): %.0f and %.0f" % tuple(cold))
+    if args.floor:
+        print("the floor, a worker that sends every request to the network: %.1f; ratio %.2f "
+              "to the page without; the service worker's ratio to it %.2f"
+              % (medians[2], medians[2] / without, with_worker / medians[2]))
+    print("runs (ms): " + "; ".join(
+        name + " " + " ".join("%.0f" % t for t in times)
+        for name, times in zip(("with", "without", "floor"), warm)))
+    print("first visits, caches cold (ms): " + " and ".join("%.0f" % t for t in cold))
     print("load average after: %.2f %.2f %.2f" % os.getloadavg())
     return 0
 
