@@ -8,11 +8,12 @@ the same page with offline.js emptied, so that no worker is registered and the b
 cache is all it has. Each is visited once and left WARM_STAY seconds (the worker keeps the files
 and the browser its compiled code), then WARM_LOADS times more; then both are timed N times each,
 interleaved, in turn forwards and backwards: navigation to the title screen shown on the canvas,
-read from the page's own clock, which starts at the navigation. Each visit after the first is in
-a new tab, as a player comes back to the game; --same-tab visits in the first visit's tab, where
-the page without a worker has its scripts still in the tab's memory, and one with a worker has
-them from the worker. --delay makes the server wait MS
-milliseconds before each answer, as a server across a network does; this one is on 127.0.0.1.
+read from the page's own clock, which starts at the navigation; with the medians of when the
+page's own answer, kestrow.js and kestrow.wasm had come in, to show where the time goes. Each
+visit after the first is in a new tab, as a player comes back to the game; --same-tab visits in
+the first visit's tab, where the page without a worker has its scripts still in the tab's memory,
+and one with a worker has them from the worker. --delay makes the server wait MS milliseconds
+before each answer, as a server across a network does; this one is on 127.0.0.1.
 The tabs are not asked for their exceptions and console (DevTools' Runtime domain stays off), as a
 player's browser has no DevTools: with it on, V8 notes where each error is made, the game's start
 makes one, and kestrow.js from the worker's cache, whose code the browser compiled ahead when the
@@ -92,7 +93,13 @@ def timed(page, url, splash, worker):
     controlled = page.evaluate("!!(navigator.serviceWorker && navigator.serviceWorker.controller)")
     if worker is not None and controlled != worker:
         sys.exit("%s is %sin a service worker's hands" % (url, "" if controlled else "not "))
-    return page.evaluate("kestrowFrames.times[0]")
+    return page.evaluate(MILESTONES)
+
+
+# When the page's answer, kestrow.js and kestrow.wasm had come in, and the title showed (ms).
+MILESTONES = """[performance.getEntriesByType('navigation')[0].responseEnd].concat(
+  ['kestrow.js', 'kestrow.wasm'].map(file => performance.getEntriesByType('resource')
+    .find(entry => entry.name.endsWith('/' + file)).responseEnd), [kestrowFrames.times[0]])"""
 
 
 def main():
@@ -151,7 +158,7 @@ def main():
         chromium.close()
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
-    medians = [statistics.median(times) for times in warm]
+    medians = [statistics.median(times[-1] for times in page) for page in warm]
     with_worker, without = medians[:2]
     print("warm start to the title screen, %s, %s, %s, server's delay %g ms, median of %d (ms): "
           "with the service worker %.1f, without %.1f; ratio %.2f"
@@ -162,10 +169,13 @@ def main():
         print("the floor, a worker that sends every request to the network: %.1f; ratio %.2f "
               "to the page without; the service worker's ratio to it %.2f"
               % (medians[2], medians[2] / without, with_worker / medians[2]))
-    print("runs (ms): " + "; ".join(
-        name + " " + " ".join("%.0f" % t for t in times)
-        for name, times in zip(("with", "without", "floor"), warm)))
-    print("first visits, caches cold (ms): " + " and ".join("%.0f" % t for t in cold))
+    names = ("with", "without", "floor")
+    print("medians (ms) of the page's answer, kestrow.js, kestrow.wasm in, the title shown: " +
+          "; ".join(name + " " + " ".join("%.0f" % statistics.median(times[k] for times in page)
+                                          for k in range(4)) for name, page in zip(names, warm)))
+    print("runs (ms): " + "; ".join(name + " " + " ".join("%.0f" % times[-1] for times in page)
+                                    for name, page in zip(names, warm)))
+    print("first visits, caches cold (ms): " + " and ".join("%.0f" % t[-1] for t in cold))
     print("load average after: %.2f %.2f %.2f" % os.getloadavg())
     return 0
 
