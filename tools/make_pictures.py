@@ -683,9 +683,13 @@ def make_splash(tiles, vehicles, shells, fire, blasts):
     return field.convert("RGB")
 
 
+def key_width(key):
+    return max(24, text_width(key, 2) + 10)
+
+
 def draw_key(img, kx, ky, key, what):
     """A key cap with the key's name on it and what the key does beside it."""
-    kw = max(24, text_width(key, 2) + 10)
+    kw = key_width(key)
     rect(img, kx, ky, kx + kw - 1, ky + 25, (0, 0, 0, 255))
     rect(img, kx + 1, ky + 1, kx + kw - 2, ky + 22, (220, 222, 228, 255))
     rect(img, kx + 1, ky + 21, kx + kw - 2, ky + 24, (130, 134, 146, 255))
@@ -694,16 +698,24 @@ def draw_key(img, kx, ky, key, what):
 
 
 def draw_menu(img):
-    """What the keys do: the title screen answers P, C and Q; Escape counts only in play, where
-    it ends the game, and the program too when it is still down as the game ends."""
-    w, h = 426, 100
+    """What the keys do: the title screen answers P, C and Q, and M (sound off and on) counts
+    anywhere; Escape counts only in play, where it ends the game, and the program too when it is
+    still down as the game ends. The keys of the first row are spread to the box's width."""
+    keys = (("P", "PLAY"), ("C", "MANUAL"), ("M", "SOUND"), ("Q", "QUIT"))
+    escape = ("ESC", "IN PLAY: END GAME. HELD: QUIT")
+    width = lambda key, what: key_width(key) + 8 + text_width(what, 2)
+    row = sum(width(key, what) for key, what in keys)
+    w, h = max(row + 24 * (len(keys) - 1), width(*escape)) + 28, 100
     x0, y0 = (640 - w) // 2, 372
     rect(img, x0, y0, x0 + w - 1, y0 + h - 1, (0, 0, 0, 255))
     rect(img, x0 + 2, y0 + 2, x0 + w - 3, y0 + h - 3, (150, 156, 170, 255))
     rect(img, x0 + 4, y0 + 4, x0 + w - 5, y0 + h - 5, (24, 26, 34, 255))
-    for key, what, column in (("P", "PLAY", 0), ("C", "MANUAL", 140), ("Q", "QUIT", 300)):
-        draw_key(img, x0 + 14 + column, y0 + 16, key, what)
-    draw_key(img, x0 + 14, y0 + 58, "ESC", "IN PLAY: END GAME. HELD: QUIT")
+    gap = (w - 28 - row) / (len(keys) - 1)
+    x = x0 + 14
+    for key, what in keys:
+        draw_key(img, round(x), y0 + 16, key, what)
+        x += width(key, what) + gap
+    draw_key(img, x0 + 14, y0 + 58, *escape)
 
 
 # ---------------------------------------------------------------- writing
