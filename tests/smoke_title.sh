@@ -159,12 +159,12 @@ missing-picture|no-box-fonts)
         [ -z "$box" ] || fail "a message box appeared on an X server without its fonts"
         wait_game 10
         grep -q '^Kestrow could not show its message box: ' "$game_errors" ||
-            fail "no line on standard error saying why no box appeared: $(cat "$game_errors")"
+            fail "no line on standard error saying why no box appeared"
     else
         [ -n "$box" ] || ! kill -0 "$game_pid" 2>/dev/null ||
             fail "no message box titled Kestrow appeared within 10 s, and the game still runs"
         [ -n "$box" ] ||
-            fail "the game ended without a message box; its standard error: $(cat "$game_errors")"
+            fail "the game ended without a message box"
         # The box fits the screen: its text is broken into lines.
         box_width=$(xwininfo -id "$box" | awk '/^ +Width:/ { print $2 }')
         [ "$box_width" -le 1024 ] ||

@@ -167,7 +167,7 @@ golden)
             fail "no golden game $game in $source_dir/tests/golden"
         start_game "$scratch/game" --play "$game.rec" --fast
         wait_game 60 "starting to play $game"
-        [ "$status" -eq 0 ] || fail "$game ended with status $status, not 0: $(cat "$game_errors")"
+        [ "$status" -eq 0 ] || fail "$game ended with status $status, not 0"
         echo "$game: every turn as recorded"
     done
     ;;

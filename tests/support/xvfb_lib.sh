@@ -24,6 +24,11 @@ fail()
         echo "--- the game's output:" >&2
         cat "$scratch/out.txt" >&2
     fi
+    # Wine's launcher, say, tells here why a game ended before it showed anything.
+    if [ -n "${game_errors:-}" ] && [ -s "$game_errors" ]; then
+        echo "--- its standard error:" >&2
+        cat "$game_errors" >&2
+    fi
     exit 1
 }
 
