@@ -17,4 +17,29 @@ if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(l
   navigator.serviceWorker.register('sw.js').catch(function (error) {
     console.warn('Kestrow will not play offline: ' + error);
   });
+
+  // A game that stopped, or never ran, may have come from a broken kept file: the worker checks
+  // them, and where one is broken it has cleared them, and the page loads from the network.
+  var check = function () {
+    if (navigator.serviceWorker.controller)
+      navigator.serviceWorker.controller.postMessage('check');
+  };
+  navigator.serviceWorker.addEventListener('message', function (event) {
+    if (!event.data)
+      return;
+    console.warn('Kestrow kept a broken ' + event.data + ': loading the game from the network');
+    location.reload();
+  });
+  var onAbort = Module.onAbort, onExit = Module.onExit;
+  Module.onAbort = function (what) {
+    check();
+    onAbort(what);
+  };
+  Module.onExit = function (status) {
+    if (status)
+      check();
+    onExit(status);
+  };
+  if (typeof ABORT === 'undefined' || ABORT)
+    check();
 }

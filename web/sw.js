@@ -1,8 +1,9 @@
 // sw.js -- the service worker: keeps the game's files, so that a visit with no network plays
 'use strict';
-// tools/build-web fills in the files and a digest of their contents: any new build, even of the
-// same version, names a new cache, and this folder's old one goes when the new worker takes over.
-// A cache is named by its folder too, as all the folders of one server share the caches.
+// tools/build-web fills in each kept file with the start of its SHA-256 in hex, and the build
+// with a digest of them all: any new build, even of the same version, names a new cache, and this
+// folder's old one goes when the new worker takes over. A cache is named by its folder too, as
+// all the folders of one server share the caches.
 const BUILD = '@BUILD_ID@';
 const FILES = '@FILES@';
 const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
@@ -17,31 +18,49 @@ self.addEventListener('install', event => {
     const folder = {urlPattern: {pathname: new URL('./', location).pathname + '*'}};
     event.addRoutes({condition: folder, source: {cacheName: CACHE}}).catch(() => {});
   }
-  // The files as the server has them now: the browser's own copy where the server says it is
-  // still current, so that a first visit does not fetch everything twice. A server that wrongly
-  // says so of the last build's files is caught by the digest, and every file fetched afresh.
+  // Each file as the server has it now: the browser's own copy where the server says it is still
+  // current, so that a first visit does not fetch everything twice. Only the file this build
+  // made is kept: another (an old build's that a server wrongly calls current, an upload cut
+  // short, a proxy's error page) is fetched afresh, and one still wrong keeps this worker from
+  // taking over; the page then plays from the network as it did.
+  const keep = async (cache, file) => {
+    for (const mode of ['no-cache', 'reload']) {
+      const response = await fetch(new Request(file, {cache: mode}));
+      if (response.ok && await sum(response.clone()) === FILES[file])
+        return cache.put(file, response);
+    }
+    throw new Error(file + ' on the server is not the one of build ' + BUILD);
+  };
   // A visit may name the folder alone: its copy is the page's.
-  const keep = (cache, mode) => cache.addAll(FILES.map(file => new Request(file, {cache: mode})));
   event.waitUntil(caches.open(CACHE).then(async cache => {
-    await keep(cache, 'no-cache');
-    if (await digest(cache) !== BUILD)
-      await keep(cache, 'reload');
+    await Promise.all(Object.keys(FILES).map(file => keep(cache, file)));
     await cache.put('./', await cache.match('index.html'));
   }).then(() => self.skipWaiting()));
 });
 
-// The kept files' digest, made as tools/build-web makes BUILD: sha256sum's lines, then theirs.
-async function digest(cache) {
-  const hex = bytes => Array.from(new Uint8Array(bytes), b => b.toString(16).padStart(2, '0'))
-                         .join('');
-  let lines = '';
-  for (const file of FILES) {
-    const body = await (await cache.match(file)).arrayBuffer();
-    lines += hex(await crypto.subtle.digest('SHA-256', body)) + '  ' + file + '\n';
-  }
-  return hex(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(lines)))
-    .slice(0, BUILD.length);
+// The start of a file's SHA-256, as tools/build-web writes it.
+async function sum(response) {
+  const bytes = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+  return Array.from(new Uint8Array(bytes, 0, 8), b => b.toString(16).padStart(2, '0')).join('');
 }
+
+// A page that could not start asks whether the kept files are still this build's. Where one is
+// not (a fault of the disk, a cache an older worker kept unchecked), the cache and this worker
+// go, and the page answered with that file's name loads once from the network, which installs
+// a worker afresh.
+self.addEventListener('message', event => {
+  event.waitUntil(caches.open(CACHE).then(async cache => {
+    for (const file of Object.keys(FILES)) {
+      const kept = await cache.match(file);
+      if (!kept || await sum(kept) !== FILES[file]) {
+        await caches.delete(CACHE);
+        await self.registration.unregister();
+        return file;
+      }
+    }
+    return '';
+  }).then(broken => event.source.postMessage(broken)));
+});
 
 self.addEventListener('activate', event => {
   const ours = name => name.startsWith('kestrow ') && name.endsWith(' ' + self.registration.scope);

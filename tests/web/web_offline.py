@@ -16,13 +16,14 @@ import shutil
 import sys
 import tempfile
 import threading
+import time
 import urllib.request
 
 from PIL import Image
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import Chromium, Page, QuietHandler, Server  # noqa: E402
+from browser import BrowserError, Chromium, Page, QuietHandler, Server  # noqa: E402
 from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
@@ -79,6 +80,7 @@ class Stale(Counted):
 
 class Run:
     def __init__(self, site, source, shots):
+        self.site = site
         self.source = source
         self.shots = shots
         self.scratch = tempfile.mkdtemp(prefix="kestrow-offline-")
@@ -275,8 +277,17 @@ class Run:
             raise Failure("sw.js names no build")
         old = found.group(1)
         new = hashlib.sha256(old.encode()).hexdigest()[:len(old)]
+        text = text.replace(old, new)
+        # Each file's digest, as the build writes it.
+        for name in ("index.html", "images.js"):
+            with open(os.path.join(self.game, name), "rb") as changed:
+                digest = hashlib.sha256(changed.read()).hexdigest()
+            text, count = re.subn(r'("%s": ")([0-9a-f]+)"' % re.escape(name),
+                                  lambda m: m.group(1) + digest[:len(m.group(2))] + '"', text)
+            if count != 1:
+                raise Failure("sw.js names no digest of %s" % name)
         with open(os.path.join(self.game, "sw.js"), "w") as worker:
-            worker.write(text.replace(old, new))
+            worker.write(text)
         return new
 
     def build_shown(self, mark):
@@ -322,9 +333,127 @@ class Run:
         self.open()
         self.build_shown(" (again)")
 
+    def settled(self, expression, what):
+        """Waits for a page expression while the page may be replaced under it."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            try:
+                if self.page.evaluate("document.readyState === 'complete' && (%s)" % expression):
+                    return
+            except BrowserError:
+                pass  # the page is being replaced
+            time.sleep(0.02)
+        raise Failure("%s did not come within %d s; the page shows %s"
+                      % (what, WAIT, self.describe(self.page)))
+
+    def said(self):
+        """What the tab wrote on its console, and threw, since the last call, in order."""
+        lines = []
+        while not self.browser.events.empty():
+            event = self.browser.events.get()
+            if event.get("sessionId") != self.page.session:
+                continue
+            if event.get("method") == "Runtime.consoleAPICalled":
+                lines.append(" ".join(str(a.get("value", a.get("description", "")))
+                                      for a in event["params"]["args"]))
+            elif event.get("method") == "Runtime.exceptionThrown":
+                details = event["params"]["exceptionDetails"]
+                lines.append(details.get("exception", {}).get("description", details["text"]))
+        return [line.splitlines()[0] for line in lines if line]
+
+    def kept_whole(self, folder, wasm):
+        """Waits for the folder's worker in charge of the page, kestrow.wasm kept whole."""
+        self.settled("navigator.serviceWorker.controller?.state === 'activated' && "
+                     "caches.match('kestrow.wasm').then(r => r && r.arrayBuffer())"
+                     ".then(b => b && b.byteLength === %d)" % len(wasm),
+                     "the worker in charge of %s with kestrow.wasm whole" % folder)
+
+    def case_healed(self):
+        """A kept file broken (kestrow.wasm cut short in the cache): the next visit with the
+        network finds it, clears the kept files and loads the game from the network once, and
+        it plays; the worker then keeps the whole file again."""
+        self.server = self.server or Server(self.scratch, self.port)
+        with open(os.path.join(self.game, "kestrow.wasm"), "rb") as whole:
+            wasm = whole.read()
+        self.kept_whole("game/", wasm)
+        broken = self.page.evaluate(
+            "%s.then(names => Promise.all(names.map(async name => {"
+            " const cache = await caches.open(name), kept = await cache.match('kestrow.wasm');"
+            " const bytes = await kept.arrayBuffer();"
+            " await cache.put('kestrow.wasm', new Response(bytes.slice(0, bytes.byteLength >> 1),"
+            " {headers: kept.headers})); return name; })))" % CACHES)
+        if not broken:
+            raise Failure("no cache held kestrow.wasm to break")
+        self.said()
+        self.page.evaluate("window.kestrowLeft = true")
+        self.page.navigate(self.url("game/index.html"))
+        self.settled("!window.kestrowLeft && "
+                     "performance.getEntriesByType('navigation')[0].type === 'reload'",
+                     "the page loaded again")
+        self.settled("window.kestrowFrames && kestrowFrames.count > 0",
+                     "the title screen after the page loaded again")
+        source = self.page.evaluate("performance.getEntriesByName(new URL('kestrow.wasm', "
+                                    "location).href)[0]?.workerFinalSourceType || 'network'")
+        said = self.said()
+        print("  broken in %s; the visit said, in order:" % broken[0])
+        for line in said:
+            print("    " + line)
+        print("  loaded again: kestrow.wasm from the %s" % source)
+        if source != "network" or not any("broken kestrow.wasm" in line for line in said):
+            raise Failure("the page loaded again with kestrow.wasm from the %s, saying %r"
+                          % (source, said))
+        self.plays()
+        self.kept_whole("game/", wasm)
+        print("  P plays; the worker keeps kestrow.wasm whole again, %d bytes" % len(wasm))
+
+    def case_cut_short(self):
+        """A first visit to a folder whose kestrow.wasm is cut short (an upload broken off): the
+        worker fetches it again, keeps none of it and does not take over; once the whole file
+        is up, the next visit plays and the worker keeps it whole."""
+        folder = os.path.join(self.scratch, "cut")
+        shutil.copytree(self.site, folder)
+        path = os.path.join(folder, "kestrow.wasm")
+        with open(path, "rb") as whole:
+            wasm = whole.read()
+        with open(path, "wb") as cut:
+            cut.write(wasm[:len(wasm) // 2])
+        if self.server:
+            self.stop_server()
+        self.server = Server(self.scratch, self.port, handler=Counted)
+        Counted.sent.clear()
+        self.open("cut/index.html")
+        self.wait("document.getElementById('status').textContent.includes('CompileError')",
+                  "the cut program stopped")
+        # The page's copy, then the worker's, asked again past the browser's own copy.
+        deadline = time.monotonic() + WAIT
+        while Counted.sent["/cut/kestrow.wasm"] < 2:
+            if time.monotonic() > deadline:
+                raise Failure("the server sent kestrow.wasm %d times, not to the page and to the "
+                              "worker fetching it again" % Counted.sent["/cut/kestrow.wasm"])
+            time.sleep(0.05)
+        self.wait("navigator.serviceWorker.getRegistration().then(r => !r || !r.installing)",
+                  "the worker's install over")
+        took = self.page.evaluate("navigator.serviceWorker.getRegistration()"
+                                  ".then(r => !!(r && (r.waiting || r.active)))")
+        kept = self.page.evaluate("caches.match('kestrow.wasm').then(r => r && r.arrayBuffer())"
+                                  ".then(b => b && b.byteLength)")
+        if took or kept:
+            raise Failure("the worker took over: %r, keeping %r bytes of kestrow.wasm; the "
+                          "server sent it %d times" % (took, kept,
+                                                       Counted.sent["/cut/kestrow.wasm"]))
+        print("  kestrow.wasm cut to %d bytes: the server sent it %d times, no worker took "
+              "charge and no cache holds it" % (len(wasm) // 2, Counted.sent["/cut/kestrow.wasm"]))
+        with open(path, "wb") as whole:
+            whole.write(wasm)
+        later = time.time() + 2  # newer than the cut copy the browser holds
+        os.utime(path, (later, later))
+        self.open("cut/index.html")
+        self.title_shown()
+        self.kept_whole("cut/", wasm)
+
     def run(self):
         cases = ["manifest", "kept", "routed", "no_worker", "offline", "rebuilt",
-                 "rebuilt_in_play"]
+                 "rebuilt_in_play", "healed", "cut_short"]
         # # A file the build lacks fails its case alone, as a picture missing does.
         return run_cases(self, cases, "offline_", (OSError, ValueError, KeyError))
 
