@@ -51,10 +51,16 @@ ROUTED = "Object.fromEntries(performance.getEntries().filter(e => 'workerFinalSo
 
 class Counted(QuietHandler):
     """Counts the files it sends the browser whole, by path, and their bytes (the test's own
-    reads aside)."""
+    reads aside), and keeps the paths asked for that it does not have."""
     sent = collections.Counter()
     size = 0
+    missed = []
     counting = threading.Lock()  # the server answers each request on a thread of its own
+
+    def send_error(self, code, *args, **kwargs):
+        if code == 404:
+            Counted.missed.append(self.path)
+        super().send_error(code, *args, **kwargs)
 
     def copyfile(self, source, outputfile):
         if not self.headers.get("User-Agent", "").startswith("Python-urllib/"):
@@ -193,6 +199,11 @@ class Run:
             sizes.append(width)
         if sorted(sizes) != [192, 512]:
             raise Failure("the icons are %r pixels wide, not 192 and 512" % sizes)
+        # The tab's icon is the game's, so that no browser asks for a favicon.ico.
+        linked = self.page.evaluate("[...document.querySelectorAll('link[rel~=icon]')]"
+                                    ".map(link => link.href)")
+        if not linked or set(linked) - {self.url("game/" + i["src"]) for i in data["icons"]}:
+            raise Failure("the page's icons are %r, not the game's" % linked)
 
     def case_kept(self):
         """The first visit installs the service worker, which keeps every file a visit needs; the
@@ -207,6 +218,8 @@ class Run:
         twice = {path: count for path, count in Counted.sent.items() if count > 1}
         if twice or not Counted.sent["/game/kestrow.wasm"]:
             raise Failure("the server sent these files more than once: %r" % twice)
+        if Counted.missed:
+            raise Failure("the browser asked for %s, which the server has not" % Counted.missed)
         print("  the first visit: %d files, %d bytes" % (len(Counted.sent), Counted.size))
 
     def case_routed(self):
