@@ -148,14 +148,15 @@ class Run:
     # The cases, in the order they run. Each raises Failure with what it saw.
 
     def case_title(self):
-        """The title screen's pixels are splash.png's, the tab has the caption, sounds are in."""
+        """The title screen's pixels are splash.png's, the tab keeps the page's own title (the
+        window's caption is the desktop's), sounds are in."""
         self.open()
         self.title_shown()
         expected = self.pictures["splash"].tobytes()
         if self.page.canvas_pixels() != expected:
             raise Failure("the canvas differs from splash.png")
         title = self.page.evaluate("document.title")
-        if title != "Brattle application":
+        if title != "Kestrow " + self.version:
             raise Failure("the tab is titled %r" % title)
         focus = self.page.evaluate("document.activeElement.id")
         if focus != "canvas":

@@ -25,7 +25,6 @@ from web_cases import Failure, main as test_main, run_cases  # noqa: E402
 
 WAIT = 60  # seconds allowed for any state to come, however busy the machine
 GAMES = ["pace-at-both-bounds", "lost-to-a-shell"]  # two short golden games
-CAPTION = "Brattle application"  # the game's window title, which no fault replaces
 ENDED = "The game has ended."
 STOPPED = "Kestrow has stopped."
 
@@ -36,7 +35,8 @@ STATE = """(() => {
             document.getElementById('panel').innerText.trim() : '',
             status: document.getElementById('status').textContent,
             console: shown('console') ? document.getElementById('console').textContent : '',
-            title: document.title, button: shown('watch'),
+            title: document.title, own: document.getElementById('version').textContent,
+            button: shown('watch'),
             frames: window.kestrowFrames ? kestrowFrames.count : -1,
             started: !!(window.Module && Module.calledRun)};
 })()"""
@@ -156,7 +156,7 @@ class Run:
         """The playback ended on its own with no line: the recorded game went to its end. Gives
         the time from its first frame to its last."""
         state = self.told()
-        if state["status"] != ENDED or state["console"] or state["title"] != CAPTION:
+        if state["status"] != ENDED or state["console"] or state["title"] != state["own"]:
             raise Failure("%s: the page shows %r" % (game, state))
         if not state["button"]:
             raise Failure("%s: the file button did not come back after the game" % game)
