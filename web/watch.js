@@ -50,13 +50,18 @@
     reader.readAsArrayBuffer(file);
   }
 
-  // A line of the page's own, in place of the program's: the game does not start.
+  // A line of the page's own, in place of the program's: the game does not start, and Play
+  // opens the page without the recording.
   function tell(line) {
+    var play = document.getElementById('again');
     letGo();
     document.getElementById('status').textContent = line;
     document.getElementById('panel').hidden = false;
     document.title = line;
     pick.hidden = false;
+    play.textContent = 'Play';
+    play.hidden = false;
+    play.onclick = function () { location.href = location.pathname; };
   }
 
   // Nobody touches the screen while watching, and a phone's screen would go dark mid-game: the

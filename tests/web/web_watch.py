@@ -36,7 +36,8 @@ STATE = """(() => {
             status: document.getElementById('status').textContent,
             console: shown('console') ? document.getElementById('console').textContent : '',
             title: document.title, own: document.getElementById('version').textContent,
-            button: shown('watch'),
+            button: shown('watch'), play: shown('again') &&
+            document.getElementById('again').textContent,
             frames: window.kestrowFrames ? kestrowFrames.count : -1,
             started: !!(window.Module && Module.calledRun)};
 })()"""
@@ -195,10 +196,12 @@ class Run:
         print("  %s: %s" % (name, line))
 
     def refused(self, name, reason):
-        """The page's own line names the recording and why; the game never starts."""
+        """The page's own line names the recording and why, with a Play button; the game never
+        starts."""
         state = self.told()
         if not (state["status"].startswith('Kestrow cannot watch the recording "%s": ' % name)
-                and reason in state["status"]) or state["title"] != state["status"]:
+                and reason in state["status"]) or state["title"] != state["status"] or \
+                state["play"] != "Play":
             raise Failure("%s: the page shows %r" % (name, state))
         # The packed files are in the program's file system once everything else is ready: the
         # program would have started then.
@@ -269,9 +272,14 @@ class Run:
         self.shows_line("dropped " + name, line)
 
     def case_missing(self):
-        """A recording the server does not have: the page's own line, with the status."""
+        """A recording the server does not have: the page's own line, with the status; its Play
+        button opens the page without the recording, on the title screen."""
         self.watch("watch/missing.rec")
         self.refused("watch/missing.rec", "404")
+        self.leave()
+        self.page.evaluate("document.getElementById('again').click()")
+        self.wait("location.search === '' && kestrowFrames.count > 0 && Module.calledRun",
+                  "the title screen after Play")
 
     def case_unsafe(self):
         """A name that leaves the page's folder or site is not fetched at all."""
