@@ -108,7 +108,8 @@
                                      'games/mine.rec'));
   }
 
-  Module.arguments = ['--play', name].concat(fast ? ['--fast'] : []);
+  // A name that starts with a dash is a file, as a shell's user would name it, not an option.
+  Module.arguments = ['--play', name.replace(/^-/, './-')].concat(fast ? ['--fast'] : []);
   var print = Module.print, printErr = Module.printErr, onExit = Module.onExit;
   var onAbort = Module.onAbort;
   Module.print = function (line) {

@@ -101,6 +101,9 @@ class Run:
             with open(os.path.join(self.recordings, name), "wb") as out:
                 out.write(data)
         self.faults = sorted(faults)
+        # A file named like an option, to be dropped.
+        shutil.copy(os.path.join(self.recordings, "parted.rec"),
+                    os.path.join(self.recordings, "--fast"))
         self.server = Server(self.scratch)
         self.browser = Chromium()
         self.page = Page(self.browser)
@@ -175,7 +178,7 @@ class Run:
                 os.symlink(os.path.join(self.source, folder), os.path.join(run, folder))
             os.symlink(self.recordings, os.path.join(run, "watch"))
             # A dropped file is named alone.
-            for fault in self.faults:
+            for fault in self.faults + ["--fast"]:
                 os.symlink(os.path.join(self.recordings, fault), os.path.join(run, fault))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         env.pop("DISPLAY", None)
@@ -259,17 +262,18 @@ class Run:
             self.shows_line(name, line)
 
     def case_dropped(self):
-        """A recording dropped on the page plays, and a fault shows the same line."""
-        self.open("")
-        self.wait("kestrowFrames.count > 0", "the title screen")
-        name = "parted.rec"
-        line = self.expected(name)
-        drag = {"x": 320, "y": 240, "data": {"items": [], "dragOperationsMask": 1,
-                                             "files": [os.path.join(self.recordings, name)]}}
-        self.leave()
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.page.send("Input.dispatchDragEvent", dict(drag, type=kind))
-        self.shows_line("dropped " + name, line)
+        """A recording dropped on the page plays, and a fault shows the same line; one named
+        like an option is the file, as ./--fast is to kestrow-linux."""
+        for name, as_named in (("parted.rec", "parted.rec"), ("--fast", "./--fast")):
+            self.open("")
+            self.wait("kestrowFrames.count > 0", "the title screen")
+            line = self.expected(as_named)
+            drag = {"x": 320, "y": 240, "data": {"items": [], "dragOperationsMask": 1,
+                                                 "files": [os.path.join(self.recordings, name)]}}
+            self.leave()
+            for kind in ("dragEnter", "dragOver", "drop"):
+                self.page.send("Input.dispatchDragEvent", dict(drag, type=kind))
+            self.shows_line("dropped " + name, line)
 
     def case_missing(self):
         """A recording the server does not have: the page's own line, with the status; its Play
