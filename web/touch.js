@@ -29,10 +29,11 @@
                                ['pad-left', 'ArrowLeft', '\u25c0'],
                                ['pad-right', 'ArrowRight', '\u25b6'],
                                ['pad-down', 'ArrowDown', '\u25bc']]);
-  var keys = side('touch-keys', [['fire', 'Space', 'Fire'], ['', 'KeyP', 'Play'],
-                                 ['', 'Escape', 'Back'], ['', 'KeyZ', 'Faster'],
-                                 ['', 'KeyX', 'Slower'], ['', 'KeyC', 'Manual'],
-                                 ['', 'KeyM', 'Mute']]);
+  // Each named with its key, as the title screen names the keys.
+  var keys = side('touch-keys', [['fire', 'Space', 'Fire'], ['', 'KeyP', 'P Play'],
+                                 ['', 'Escape', 'Esc Back'], ['', 'KeyZ', 'Z Faster'],
+                                 ['', 'KeyX', 'X Slower'], ['', 'KeyC', 'C Manual'],
+                                 ['', 'KeyM', 'M Mute']]);
   canvas.before(pad);
   canvas.after(keys);
 

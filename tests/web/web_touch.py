@@ -31,6 +31,8 @@ STARTS = 4      # games started at most for a first cell with two ways out
 WIDE, TALL = (844, 390), (390, 844)
 CONTROLS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Space", "KeyP", "Escape",
             "KeyZ", "KeyX", "KeyC", "KeyM"]
+# The key each button names, as the title screen names it: a phone has no keys to read them from.
+NAMED = {"KeyP": "P", "Escape": "Esc", "KeyZ": "Z", "KeyX": "X", "KeyC": "C", "KeyM": "M"}
 WAYS = {"left": ("ArrowLeft", -1, 0), "up": ("ArrowUp", 0, -1),
         "down": ("ArrowDown", 0, 1), "right": ("ArrowRight", 1, 0)}
 PICTURES = {
@@ -60,6 +62,8 @@ LAYOUT = """(() => ({
   canvas: kestrowBox(document.getElementById('canvas')),
   controls: Object.fromEntries([...document.querySelectorAll('[data-code]')]
     .map(e => [e.dataset.code, kestrowBox(e)])),
+  labels: Object.fromEntries([...document.querySelectorAll('[data-code]')]
+    .map(e => [e.dataset.code, [e.textContent, e.scrollWidth <= e.clientWidth]])),
 }))()"""
 
 # From a touch, or a key of the keyboard, to SDL: the time the browser made the event, the time
@@ -197,9 +201,9 @@ class Run:
 
     def layout(self, size, name, filled=True):
         """The picture and every control inside the screen, the controls beside the picture on a
-        wide screen and below it on a tall one, no scrolling; the picture keeps its shape and,
-        when filled, fills the screen's side the controls leave free. A screenshot named name
-        goes to --layout-shots."""
+        wide screen and below it on a tall one, each key's button naming its key within it, no
+        scrolling; the picture keeps its shape and, when filled, fills the screen's side the
+        controls leave free. A screenshot named name goes to --layout-shots."""
         seen = self.page.evaluate(LAYOUT)
         width, height = size
         if seen["view"] != [width, height]:
@@ -208,6 +212,11 @@ class Run:
             raise Failure("the page scrolls: its content is %r" % seen["scroll"])
         if sorted(seen["controls"]) != sorted(CONTROLS):
             raise Failure("the controls are %r" % sorted(seen["controls"]))
+        for code, key in NAMED.items():
+            label, fits = seen["labels"][code]
+            if label.split()[0] != key or not fits:
+                raise Failure("the button for %s reads %r%s" % (code, label, "" if fits else
+                                                                ", wider than the button"))
         canvas = seen["canvas"]
         for code, box in [("the picture", canvas)] + sorted(seen["controls"].items()):
             if box[2] - box[0] < 1 or box[3] - box[1] < 1:
@@ -261,7 +270,7 @@ class Run:
         self.layout((800, 600), None, filled=False)
 
     def case_wide(self):
-        """On a phone held wide, the controls lie beside the picture."""
+        """On a phone held wide, the controls lie beside the picture, each named with its key."""
         self.emulate(WIDE, True)
         self.open()
         self.layout(WIDE, "landscape")
