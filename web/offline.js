@@ -18,16 +18,17 @@ if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(l
     console.warn('Kestrow will not play offline: ' + error);
   });
 
-  // A game that stopped, or never ran, may have come from a broken kept file: the worker checks
-  // them, and where one is broken it has cleared them, and the page loads from the network.
+  // A game that stopped, or never ran, may come from a broken kept file: the worker checks, and
+  // where one is broken it drops them, and the page loads from the network.
   var check = function () {
-    if (navigator.serviceWorker.controller)
-      navigator.serviceWorker.controller.postMessage('check');
+    var worker = navigator.serviceWorker.controller;
+    if (worker)
+      worker.postMessage('check');
   };
   navigator.serviceWorker.addEventListener('message', function (event) {
     if (!event.data)
       return;
-    console.warn('Kestrow kept a broken ' + event.data + ': loading the game from the network');
+    console.warn('Kestrow kept a broken ' + event.data + ': loading it from the network');
     location.reload();
   });
   var onAbort = Module.onAbort, onExit = Module.onExit;
@@ -40,6 +41,7 @@ if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(l
       check();
     onExit(status);
   };
+  // The program did not load, or stopped before this script ran.
   if (typeof ABORT === 'undefined' || ABORT)
     check();
 }

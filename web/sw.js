@@ -1,9 +1,9 @@
 // sw.js -- the service worker: keeps the game's files, so that a visit with no network plays
 'use strict';
-// tools/build-web fills in each kept file with the start of its SHA-256 in hex, and the build
-// with a digest of them all: any new build, even of the same version, names a new cache, and this
-// folder's old one goes when the new worker takes over. A cache is named by its folder too, as
-// all the folders of one server share the caches.
+// tools/build-web fills in each kept file's digest, and the build's digest of them all: any new
+// build, even of the same version, names a new cache, and this folder's old one goes when the new
+// worker takes over. A cache is named by its folder too, as all the folders of one server share
+// them.
 const BUILD = '@BUILD_ID@';
 const FILES = '@FILES@';
 const CACHE = 'kestrow ' + BUILD + ' ' + self.registration.scope;
@@ -19,13 +19,12 @@ self.addEventListener('install', event => {
     event.addRoutes({condition: folder, source: {cacheName: CACHE}}).catch(() => {});
   }
   // Each file as the server has it now: the browser's own copy where the server says it is still
-  // current, so that a first visit does not fetch everything twice. Only the file this build
-  // made is kept: another (an old build's that a server wrongly calls current, an upload cut
-  // short, a proxy's error page) is fetched afresh, and one still wrong keeps this worker from
-  // taking over; the page then plays from the network as it did.
+  // current, so that a first visit does not fetch everything twice. Only this build's file is
+  // kept; another (an old one called current, an upload cut short) is fetched afresh, and one
+  // still wrong keeps this worker from taking over: the page plays from the network.
   const keep = async (cache, file) => {
     for (const mode of ['no-cache', 'reload']) {
-      const response = await fetch(new Request(file, {cache: mode}));
+      const response = await fetch(file, {cache: mode});
       if (response.ok && await sum(response.clone()) === FILES[file])
         return cache.put(file, response);
     }
@@ -38,16 +37,15 @@ self.addEventListener('install', event => {
   }).then(() => self.skipWaiting()));
 });
 
-// The start of a file's SHA-256, as tools/build-web writes it.
+// The start of a file's SHA-256 in hex, as tools/build-web writes it.
 async function sum(response) {
   const bytes = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
   return Array.from(new Uint8Array(bytes, 0, 8), b => b.toString(16).padStart(2, '0')).join('');
 }
 
 // A page that could not start asks whether the kept files are still this build's. Where one is
-// not (a fault of the disk, a cache an older worker kept unchecked), the cache and this worker
-// go, and the page answered with that file's name loads once from the network, which installs
-// a worker afresh.
+// not (a disk's fault, an older worker's unchecked copy), the cache and this worker go, and the
+// page, told the file, loads from the network, which installs a worker afresh.
 self.addEventListener('message', event => {
   event.waitUntil(caches.open(CACHE).then(async cache => {
     for (const file of Object.keys(FILES)) {
