@@ -11,13 +11,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
 # The browser driver is shared with the benchmarks; leave no compiled copy of it there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import Chromium, Page, Server  # noqa: E402
+from browser import BrowserError, Chromium, Page, Server  # noqa: E402
 import web_cases  # noqa: E402
 from web_cases import Failure, load_page, main as test_main, run_cases  # noqa: E402
 
@@ -309,8 +310,18 @@ class Run:
         self.title_shown()
 
     def open_after_reload(self):
-        self.wait("document.readyState === 'complete' && !!window.kestrowFrames && "
-                  "document.getElementById('panel').hidden", "the page loaded again")
+        # A question that meets the page as it goes is answered with an error: asked again.
+        loaded = ("document.readyState === 'complete' && !!window.kestrowFrames && "
+                  "document.getElementById('panel').hidden")
+        deadline = time.monotonic() + WAIT
+        while True:
+            try:
+                self.wait(loaded, "the page loaded again")
+                break
+            except BrowserError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.02)
         self.page.evaluate(PAGE_HELPERS)
         image = self.pictures["splash"]
         self.page.evaluate("kestrowPictures.splash = {w: %d, h: %d, data: Uint8Array.from("
