@@ -1,7 +1,7 @@
-// sound_cues.cpp -- plays a recording headless through the cue table and the mixer, as the game
+// sounds_heard.cpp -- plays a recording headless through the cue table and the mixer, as the game
 // would be heard
 //
-// Usage: sound_cues RECORDING. Run from the folder that holds sounds/. Prints a line for every
+// Usage: sounds_heard RECORDING. Run from the folder that holds sounds/. Prints a line for every
 // sound started, "turn T frame F SOUND" (T counts the turns as the journal does, F the frames
 // presented since the last pump, from 0), then the FNV-1a digest of the samples mixed: one
 // buffer of the game's device after each frame. Exit status 0, or 2 for a recording it cannot
@@ -73,7 +73,7 @@ void printDigest()
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sound_cues RECORDING\n");
+        std::fprintf(stderr, "usage: sounds_heard RECORDING\n");
         return 2;
     }
     journal::Recording recording;

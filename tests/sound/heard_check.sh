@@ -1,17 +1,17 @@
-# cues_check.sh -- plays a golden game through the cue table and the mixer; the sounds heard and
+# heard_check.sh -- plays a golden game through the cue table and the mixer; the sounds heard and
 # the digest of the samples mixed must equal those stored
-# Usage: cues_check.sh SOUND_CUES RECORDING EXPECTED (run from the folder that holds sounds/)
+# Usage: heard_check.sh SOUNDS_HEARD RECORDING EXPECTED (run from the folder that holds sounds/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_lib.sh"
-sound_cues=$1
+sounds_heard=$1
 recording=$2
 expected=$3
 
 actual=$scratch/actual.txt
 status=0
-"$sound_cues" "$recording" >"$actual" 2>"$scratch/errors.txt" || status=$?
+"$sounds_heard" "$recording" >"$actual" 2>"$scratch/errors.txt" || status=$?
 if [ "$status" -ne 0 ]; then
-    echo "FAIL: sound_cues ended with status $status:" >&2
+    echo "FAIL: sounds_heard ended with status $status:" >&2
     cat "$scratch/errors.txt" >&2
     exit 1
 fi
