@@ -66,6 +66,7 @@ void recordGames()
     if (!games.empty())
         return;
     load_images();
+    load_sounds();
     nullback::keys = scriptedKeys;
     nullback::clock = seedOfGame;
     std::mt19937 random(12);

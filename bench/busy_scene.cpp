@@ -17,6 +17,7 @@ bool startLibrary()
         CL_SetupDisplay::init(false);
         CL_Display::set_videomode(SCREENWIDTH, SCREENHEIGHT, 24, false, false, true);
         load_images();
+        load_sounds();
     } catch (CL_Error &err) {
         std::fprintf(stderr, "Exception caught: %s\n", err.message.c_str());
         return false;

@@ -6,8 +6,8 @@
 // "level 14, seed 14": built by buildBusyScene(), the same in every run and every program.
 extern BattlefieldArrays busyScene;
 
-// Sets the library up and opens the window as the game does, reading images/ from the working
-// folder; false (with the error written out) when it cannot.
+// Sets the library up and opens the window as the game does, reading images/ (and, with the first
+// frame shown, sounds/) from the working folder; false (with the error written out) when it cannot.
 bool startLibrary();
 void stopLibrary();
 

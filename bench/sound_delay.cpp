@@ -1,14 +1,15 @@
 // sound_delay.cpp -- from the present that shows a shot's flash to its first sample handed to the
-// device, through the game's own pictures, cue table, mixer and SDL's audio thread
+// device, through the game's own pictures and sounds, the mixer and SDL's audio thread
 //
 // Usage: sound_delay [SHOTS], from the folder that holds images/ and sounds/. SDL's disk audio
 // driver stands in for the device: it fills a buffer through the layer's callback and writes it at
 // once, at a real device's pace (one buffer's length between fills), into a pipe that this program
-// reads and timestamps. The player's tank is drawn with its flash in front, as the game draws the
-// first step of a shot, at a random moment within the device's period; the delay is the time from
-// just before that present to the arrival of the first buffer that is not silent, which the
-// device's thread writes as soon as it has mixed it. It judges nothing; the figures are read by a
-// person, against one buffer of 512 samples at 22,050 Hz (23.2 ms).
+// reads and timestamps. The game's shot is asked for and the player's tank drawn with its flash in
+// front, as the game fires and draws the first step of a shot, at a random moment within the
+// device's period; the delay is the time from just before the present of that frame to the arrival
+// of the first buffer that is not silent, which the device's thread writes as soon as it has mixed
+// it. It judges nothing; the figures are read by a person, against one buffer of 512 samples at
+// 22,050 Hz (23.2 ms).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,9 +90,12 @@ void waitFor(bool (*done)())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-// The player's tank alone, or with the first step of its shot in the cell above.
+// The player's tank alone, or firing: its shot asked for, as the game asks when it writes the
+// firing shell, and the first step of the shot drawn in the cell above.
 void showTank(bool firing)
 {
+    if (firing)
+        shotSound->play();
     tankUp->put_screen(5 * PIXELS, 6 * PIXELS, 0, nullptr);
     if (firing)
         fireShellUp0->put_screen(5 * PIXELS, 5 * PIXELS, 0, nullptr);

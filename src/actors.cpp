@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "assets.h"
 #include "gamelib/gamelib.h"
 #include "gamestate.h"
 #include "render.h"
@@ -45,10 +46,13 @@ static const int ARROWS[4][2] = {
 void tankUpdate(Grid locations, Grid ground, PositionList enemyTankPositions,
                 PositionList explosionPositions, PositionList enemySmartPositions)
 {
-    if (CL_Keyboard::get_keycode(CL_KEY_Z) && speed != 0)
+    if (CL_Keyboard::get_keycode(CL_KEY_Z) && speed != 0) {
         speed -= 2;
-    else if (CL_Keyboard::get_keycode(CL_KEY_X) && speed != SLOWEST)
+        fasterSound->play();
+    } else if (CL_Keyboard::get_keycode(CL_KEY_X) && speed != SLOWEST) {
         speed += 2;
+        slowerSound->play();
+    }
 
     // A tank hit earlier in this turn neither fires nor moves; the pace keys above concern the
     // game rather than the tank, so they still work.
@@ -140,10 +144,11 @@ static int shooterDirection(int code)
 }
 
 // Destroys the vehicle in (x, y). The explosion is written before the loss sequence so that the
-// sequence shows it, and again afterwards as the last word on the cell.
+// sequence shows it, and again afterwards as the last word on the cell; it is heard once, first.
 static void destroy(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
                     PositionList explosionPositions, PositionList enemySmartPositions)
 {
+    explosionSound->play();
     if (isPlayer(locations[y][x])) {
         locations[y][x] = EXPLOSION;
         drawWinLose(locations, ground, 'l', enemyTankPositions, explosionPositions,
@@ -151,6 +156,9 @@ static void destroy(int x, int y, Grid locations, Grid ground, PositionList enem
     }
     locations[y][x] = EXPLOSION;
 }
+
+// The player's shot or an enemy's, by the code of the vehicle that fires.
+static CL_Sound *shotOf(int code) { return isPlayer(code) ? shotSound : enemyShotSound; }
 
 void fireShell(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
                PositionList explosionPositions, PositionList enemySmartPositions)
@@ -173,8 +181,11 @@ void fireShell(int x, int y, Grid locations, Grid ground, PositionList enemyTank
     else if (isVehicle(locations[by][bx]))
         destroy(bx, by, locations, ground, enemyTankPositions, explosionPositions,
                 enemySmartPositions);
-    else
+    else {
         locations[ay][ax] = FIRESHELL + d;
+        // Heard with the flash; a shot at point-blank range is heard as its explosion.
+        shotOf(locations[y][x])->play();
+    }
 }
 
 void shellUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTankPositions,
@@ -203,6 +214,10 @@ void shellUpdate(int x, int y, Grid locations, Grid ground, PositionList enemyTa
 void drawWinLose(Grid locations, Grid ground, char outcome, PositionList enemyTankPositions,
                  PositionList explosionPositions, PositionList enemySmartPositions)
 {
+    // The level's end is heard once, with the first frame of its banner: a level won in a
+    // turn's first scan is won again in its second, which shows the same banner on.
+    if (nextLevel != 1)
+        (outcome == 'w' ? winSound : loseSound)->play();
     determinePositions(locations, ground, enemyTankPositions, explosionPositions,
                        enemySmartPositions);
     for (int i = 0; i < FRAMES; ++i) {

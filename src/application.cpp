@@ -79,6 +79,7 @@ void playGame(Grid locations, Grid ground, PositionList enemyTankPositions,
     while (!keyDown(CL_KEY_ESCAPE) && level != LASTLEVEL + 1) {
         randomGenerate(ground);
         setLocations(locations, ground, level);
+        levelSound->play();
         while (!keyDown(CL_KEY_ESCAPE) && nextLevel != 1)
             playTurn(locations, ground, enemyTankPositions, shellPositions, fireShellPositions,
                      explosionPositions, enemySmartPositions);
@@ -123,6 +124,7 @@ int GAMEApp::main(int, char **)
         CL_SetupDisplay::init(false);
         CL_Display::set_videomode(SCREENWIDTH, SCREENHEIGHT, 24, false, false, true);
         load_images();
+        load_sounds();
 
         // The battlefield: one set for the whole run, lent to every game.
         int locations[GRIDY][GRIDX];

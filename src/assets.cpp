@@ -1,4 +1,4 @@
-// assets.cpp -- the picture handles and load_images
+// assets.cpp -- the picture handles and load_images, the sound handles and load_sounds
 #include "assets.h"
 
 #include <iterator>
@@ -86,6 +86,15 @@ CL_Surface *enemySmartDown = nullptr;
 CL_Surface *enemySmartLeft = nullptr;
 CL_Surface *enemySmartRight = nullptr;
 
+CL_Sound *shotSound = nullptr;
+CL_Sound *enemyShotSound = nullptr;
+CL_Sound *explosionSound = nullptr;
+CL_Sound *winSound = nullptr;
+CL_Sound *loseSound = nullptr;
+CL_Sound *levelSound = nullptr;
+CL_Sound *fasterSound = nullptr;
+CL_Sound *slowerSound = nullptr;
+
 // Every picture under images/ fills one cell but these, each drawn at its own size.
 static constexpr CL_DrawnSize DRAWN_SIZES[] = {
     {"images/other/splash.png", 640, 480},  // the title screen fills the window
@@ -103,76 +112,6 @@ static const struct RegisterSizes {
                                        static_cast<int>(std::size(DRAWN_SIZES)));
     }
 } registerSizes;
-
-// What the pictures sound like, first drawn where they were not in the frame before. A firing
-// flash's first step is a shot, the player's or an enemy's by the vehicle in the cell behind it
-// (a shot at point-blank range draws no flash and is heard as its explosion); an explosion's
-// first stage is heard once, its later stages and its shrinking back going on with it.
-static const char *const PLAYER[] = {"images/tank/tankup.png", "images/tank/tankdown.png",
-                                     "images/tank/tankleft.png", "images/tank/tankright.png",
-                                     nullptr};
-static const char *const ENEMIES[] = {"images/enemy tank/enemytankup.png",
-                                      "images/enemy tank/enemytankdown.png",
-                                      "images/enemy tank/enemytankleft.png",
-                                      "images/enemy tank/enemytankright.png",
-                                      "images/enemy smart/enemysmartup.png",
-                                      "images/enemy smart/enemysmartdown.png",
-                                      "images/enemy smart/enemysmartleft.png",
-                                      "images/enemy smart/enemysmartright.png",
-                                      nullptr};
-static const char *const EXPLOSIONSTAGES[] = {"images/other/explosion1.png",
-                                              "images/other/explosion2.png",
-                                              "images/other/explosion3.png", nullptr};
-// As a lost game ends the label shows the last level: no level starts there.
-static const char *const LOSS[] = {"images/other/lose.png", nullptr};
-static const char *const SHOT = "sounds/shot.wav";
-static const char *const ENEMYSHOT = "sounds/enemy_shot.wav";
-static const char *const LEVELSTART = "sounds/level.wav";
-static const CL_SoundCue SOUND_CUES[] = {
-    {"images/shell/fire shell up/fireshellup0.png", SHOT, nullptr, PLAYER, 0, PIXELS, nullptr},
-    {"images/shell/fire shell up/fireshellup0.png", ENEMYSHOT, nullptr, ENEMIES, 0, PIXELS,
-     nullptr},
-    {"images/shell/fire shell down/fireshelldown0.png", SHOT, nullptr, PLAYER, 0, -PIXELS, nullptr},
-    {"images/shell/fire shell down/fireshelldown0.png", ENEMYSHOT, nullptr, ENEMIES, 0, -PIXELS,
-     nullptr},
-    {"images/shell/fire shell left/fireshellleft0.png", SHOT, nullptr, PLAYER, PIXELS, 0, nullptr},
-    {"images/shell/fire shell left/fireshellleft0.png", ENEMYSHOT, nullptr, ENEMIES, PIXELS, 0,
-     nullptr},
-    {"images/shell/fire shell right/fireshellright0.png", SHOT, nullptr, PLAYER, -PIXELS, 0,
-     nullptr},
-    {"images/shell/fire shell right/fireshellright0.png", ENEMYSHOT, nullptr, ENEMIES, -PIXELS, 0,
-     nullptr},
-    {"images/other/explosion0.png", "sounds/explosion.wav", EXPLOSIONSTAGES, nullptr, 0, 0,
-     nullptr},
-    {"images/other/win.png", "sounds/win.wav", nullptr, nullptr, 0, 0, nullptr},
-    {"images/other/lose.png", "sounds/lose.wav", nullptr, nullptr, 0, 0, nullptr},
-    // The level's number, drawn beside the label all through the level.
-    {"images/other/num1.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num2.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num3.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num4.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num5.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num6.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num7.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num8.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num9.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num10.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num11.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num12.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num13.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num14.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-    {"images/other/num15.png", LEVELSTART, nullptr, nullptr, 0, 0, LOSS},
-};
-
-// Hands the cues to the layer before main, as the sizes are; Z and X stepping the pace faster
-// and slower click, which the layer hears in the pauses between frames.
-static const struct RegisterCues {
-    RegisterCues()
-    {
-        CL_SoundProvider::register_cues(SOUND_CUES, static_cast<int>(std::size(SOUND_CUES)),
-                                        "sounds/faster.wav", "sounds/slower.wav");
-    }
-} registerCues;
 
 // Every picture is read the same way: its transparent pixels are never drawn.
 static CL_Surface *load(const char *file)
@@ -263,4 +202,16 @@ void load_images()
     enemySmartDown = load("images/enemy smart/enemysmartdown.png");
     enemySmartLeft = load("images/enemy smart/enemysmartleft.png");
     enemySmartRight = load("images/enemy smart/enemysmartright.png");
+}
+
+void load_sounds()
+{
+    shotSound = CL_Sound::load("sounds/shot.wav");
+    enemyShotSound = CL_Sound::load("sounds/enemy_shot.wav");
+    explosionSound = CL_Sound::load("sounds/explosion.wav");
+    winSound = CL_Sound::load("sounds/win.wav");
+    loseSound = CL_Sound::load("sounds/lose.wav");
+    levelSound = CL_Sound::load("sounds/level.wav");
+    fasterSound = CL_Sound::load("sounds/faster.wav");
+    slowerSound = CL_Sound::load("sounds/slower.wav");
 }

@@ -1,4 +1,4 @@
-// assets.h -- the 80 picture handles and their loading at start-up
+// assets.h -- the 80 picture handles and the 8 sound handles, and their loading at start-up
 #pragma once
 
 #include "gamelib/gamelib.h"
@@ -87,3 +87,18 @@ extern CL_Surface *enemySmartRight;
 
 // Reads every picture, in a fixed order; a picture that cannot be read raises CL_Error.
 void load_images();
+
+// One handle per sound, null until load_sounds sets it; like the pictures, they live until the
+// process ends.
+extern CL_Sound *shotSound;       // the player fires a shell
+extern CL_Sound *enemyShotSound;  // an enemy tank or smart enemy fires one
+extern CL_Sound *explosionSound;  // a vehicle is destroyed
+extern CL_Sound *winSound;        // the banner of a level won
+extern CL_Sound *loseSound;       // the banner of the game lost
+extern CL_Sound *levelSound;      // a level starts
+extern CL_Sound *fasterSound;     // Z steps the pace faster
+extern CL_Sound *slowerSound;     // X steps it slower
+
+// Hands every sound file to the layer, which reads them with the first frame shown; a sound that
+// cannot be read then raises CL_Error.
+void load_sounds();

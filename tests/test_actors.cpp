@@ -17,7 +17,11 @@ namespace {
 
 // The banner sequence draws pictures, so they are loaded once for the whole suite.
 class Pictures : public ::testing::Environment {
-    void SetUp() override { load_images(); }
+    void SetUp() override
+    {
+        load_images();
+        load_sounds();
+    }
 };
 const auto *const pictures = ::testing::AddGlobalTestEnvironment(new Pictures);
 
@@ -171,6 +175,12 @@ protected:
         drawWinLose(locations, ground, outcome, enemyTankPositions, explosionPositions,
                     enemySmartPositions);
     }
+    // Every sound asked for, a frame shown to start whatever is still asked for.
+    std::vector<std::string> heard()
+    {
+        CL_Display::flip_display(false);
+        return fake::heard;
+    }
 };
 
 // ---- passability and the move step
@@ -252,13 +262,19 @@ TEST_F(Actors, CellsVacatedInATurnAreFreeAndCellsEnteredAreNot)
 
 TEST_F(Actors, ZAndXChangeThePaceWithinItsBounds)
 {
+    // A step of the pace clicks, faster or slower, with the next frame.
+    const std::string faster = "sounds/faster.wav at flip 1",
+                      slower = "sounds/slower.wav at flip 1";
     struct Case {
         int before;
         std::set<int> keys;
         int after;
+        std::vector<std::string> heard;
     };
-    const Case cases[] = {{6, {Z}, 4},    {0, {Z}, 0},    {6, {X}, 8},      {20, {X}, 20},
-                          {6, {Z, X}, 4}, {0, {Z, X}, 2}, {20, {Z, X}, 18}, {6, {}, 6}};
+    const Case cases[] = {{6, {Z}, 4, {faster}},      {0, {Z}, 0, {}},
+                          {6, {X}, 8, {slower}},      {20, {X}, 20, {}},
+                          {6, {Z, X}, 4, {faster}},   {0, {Z, X}, 2, {slower}},
+                          {20, {Z, X}, 18, {faster}}, {6, {}, 6, {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         clear();
@@ -267,6 +283,7 @@ TEST_F(Actors, ZAndXChangeThePaceWithinItsBounds)
         press(c.keys);
         tank();
         EXPECT_EQ(speed, c.after);
+        EXPECT_EQ(heard(), c.heard);
     }
 }
 
@@ -589,6 +606,38 @@ TEST_F(Actors, AShooterFacingTheBorderFiresNothingAndOneCellAwayFiresIntoTheLast
     }
 }
 
+TEST_F(Actors, AShotIsHeardByItsShooterWithItsFlashAndAHitAsItsExplosion)
+{
+    const std::string shot = "sounds/shot.wav at flip 1";
+    const std::string enemyShot = "sounds/enemy_shot.wav at flip 1";
+    const std::string explosion = "sounds/explosion.wav at flip 1";
+    // The shooter stands at (x, 5); A and B are the two cells to its right.
+    struct Case {
+        const char *what;
+        int x, shooter, a, b;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"the player's flash", 5, TANK + RIGHT, EMPTY, EMPTY, {shot}},
+        {"an enemy tank's flash", 5, ENEMYTANK + RIGHT, EMPTY, EMPTY, {enemyShot}},
+        {"a smart enemy's flash", 5, ENEMYSMART + RIGHT, OBSTACLE, EMPTY, {enemyShot}},
+        {"a flash over an explosion", 5, TANK + RIGHT, EXPLOSION, EMPTY, {shot}},
+        {"a vehicle in A", 5, TANK + RIGHT, ENEMYTANK, ENEMYSMART, {explosion}},
+        {"a vehicle in B", 5, ENEMYSMART + RIGHT, SHELL + UP, ENEMYTANKMOVING, {explosion}},
+        {"no vehicle at rest", 5, ENEMYTANKMOVING + RIGHT, EMPTY, EMPTY, {}},
+        {"facing the border", 18, TANK + RIGHT, BORDER, BORDER, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        locations[5][c.x] = c.shooter;
+        locations[5][c.x + 1] = c.a;
+        if (c.x + 2 < GRIDX)
+            locations[5][c.x + 2] = c.b;
+        fire(c.x, 5);
+        EXPECT_EQ(heard(), c.heard);
+    }
+}
+
 // ---- shell flight
 
 TEST_F(Actors, AShellFliesIntoAnythingButAVehicleAndDestroysAVehicle)
@@ -729,6 +778,9 @@ TEST_F(Actors, HittingThePlayerRunsTheLossSequenceWithTheExplosionShown)
         EXPECT_EQ(shown, 16);
         EXPECT_EQ(level, 15);
         EXPECT_EQ(nextLevel, 1);
+        // Written twice, the explosion is heard once, with the banner, from its first frame.
+        EXPECT_EQ(heard(), (std::vector<std::string>{"sounds/explosion.wav at flip 1",
+                                                     "sounds/lose.wav at flip 1"}));
     }
 }
 

@@ -73,6 +73,11 @@ TEST_F(ApplicationTest, EscapeDownAfterLoadingShutsDownWithoutTheTitleScreen)
     std::vector<std::string> start(fake::log.begin(), fake::log.begin() + 6);
     EXPECT_EQ(start, expected);
     EXPECT_EQ(count("load "), 80);
+    EXPECT_EQ(
+        fake::soundsLoaded,
+        (std::vector<std::string>{"sounds/shot.wav", "sounds/enemy_shot.wav",
+                                  "sounds/explosion.wav", "sounds/win.wav", "sounds/lose.wav",
+                                  "sounds/level.wav", "sounds/faster.wav", "sounds/slower.wav"}));
     std::vector<std::string> end(fake::log.end() - 4, fake::log.end());
     EXPECT_EQ(end, (std::vector<std::string>{"deinit display", "deinit png", "deinit core",
                                              "console closed"}));
@@ -224,6 +229,7 @@ protected:
     {
         ApplicationTest::SetUp();
         load_images();
+        load_sounds();
         fake::reset();
     }
     void play() { playGame(*this); }
@@ -306,6 +312,15 @@ TEST_F(GameTest, ALevelWithNoEnemyLeftIsWonAndTheNextOneBuilt)
     EXPECT_EQ(count("draw images/other/num8.png"), 16);
     EXPECT_TRUE(isPlayer(locations[5][5]));  // level 8 put the tank back on its start cell
     EXPECT_EQ(level, 1);
+    // Each level starts with its first frame and the win is heard once, with its first banner:
+    // turn 1 shows frames 1 to 16, turn 2 two banners and its own frames, 17 to 64.
+    std::vector<std::string> levels;
+    for (const std::string &sound : fake::heard)
+        if (sound.rfind("sounds/level.wav", 0) == 0 || sound.rfind("sounds/win.wav", 0) == 0)
+            levels.push_back(sound);
+    EXPECT_EQ(levels,
+              (std::vector<std::string>{"sounds/level.wav at flip 1", "sounds/win.wav at flip 17",
+                                        "sounds/level.wav at flip 65"}));
 }
 
 TEST_F(GameTest, WinningLevelFifteenEndsTheGame)

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "actors.h"
 #include "assets.h"
 #include "battlefield.h"
 #include "fake_gamelib.h"
@@ -347,7 +348,11 @@ TEST_F(Battlefield, ShortScanOfAnEmptyFieldEndsEveryListAtOnceAndRunsNothing)
 // The victory check draws the win banner, so the pictures must be loaded.
 class VictoryCheck : public Battlefield {
 protected:
-    static void SetUpTestSuite() { load_images(); }
+    static void SetUpTestSuite()
+    {
+        load_images();
+        load_sounds();
+    }
 
     void SetUp() override
     {
@@ -372,6 +377,33 @@ TEST_F(VictoryCheck, FieldWithOnlyThePlayerRunsTheWinSequence)
     expectList(enemySmartPositions, {});
     EXPECT_EQ(fake::calls("draw images/other/win.png").size(), 16u);
     EXPECT_EQ(nextLevel, 1);
+    EXPECT_EQ(fake::heard, std::vector<std::string>{"sounds/win.wav at flip 1"});
+}
+
+TEST_F(VictoryCheck, ALevelWonInBothScansOfATurnIsHeardOnce)
+{
+    // The commit launches a firing shell into the cell the last enemy has just entered: the next
+    // turn's first scan finds no enemy left, and so does its second.
+    locations[8][8] = FIRESHELL + RIGHT;
+    locations[8][9] = ENEMYTANKMOVING + DOWN;
+    resetPositions(locations, ground);
+    fullScan();
+    fullScan();
+    CL_Display::flip_display(false);  // whatever is still asked for starts
+    EXPECT_EQ(fake::calls("draw images/other/win.png").size(), 32u);
+    EXPECT_EQ(fake::heard, std::vector<std::string>{"sounds/win.wav at flip 1"});
+}
+
+TEST_F(VictoryCheck, ALevelLostWithItsLastEnemyIsHeardLostOnly)
+{
+    // The loss banner first, then the scan that finds no enemy left: the level has ended once.
+    locations[5][5] = EXPLOSION;
+    drawWinLose(locations, ground, 'l', enemyTankPositions, explosionPositions,
+                enemySmartPositions);
+    fullScan();
+    CL_Display::flip_display(false);
+    EXPECT_EQ(fake::calls("draw images/other/win.png").size(), 16u);
+    EXPECT_EQ(fake::heard, std::vector<std::string>{"sounds/lose.wav at flip 1"});
 }
 
 TEST_F(VictoryCheck, OneEnemyOfEitherKindLeftRunsNothing)

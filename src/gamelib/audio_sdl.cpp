@@ -1,27 +1,32 @@
-// audio_sdl.cpp -- sound on SDL2: the sounds loaded after the pictures, heard from the frames and
-// mixed into one device opened off the start-up path; M and the pad's X mute it
+// audio_sdl.cpp -- sound on SDL2: the game's sounds read with its first frame, each started with
+// the frame after the game asks for it, mixed into one device opened off the start-up path; M and
+// the pad's X mute it
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "gamelib/cues.h"
-#include "gamelib/journal.h"
 #include "gamelib/mixer.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
 #include "gamelib/sound_wav.h"
+
+struct CL_SoundData {
+    CL_String file;
+    std::vector<std::int16_t> samples;  // read with the first frame shown
+};
 
 namespace {
 
 // About 23 ms: a sound is handed to the device at most one buffer after its frame.
 constexpr Uint16 BUFFER_FRAMES = 512;
 
-// By their index among the table's sound files; loaded with the first frame shown.
-std::vector<std::vector<std::int16_t>> sounds;
-std::unique_ptr<cues::Detector> detector;
-std::vector<int> started;  // the sounds a frame or a pause starts, kept to spare allocations
+// Room for the sounds asked for between two frames before any allocation: a turn asks for a few.
+constexpr std::size_t ASKEDROOM = 64;
+
+std::vector<CL_SoundData *> loaded;       // every sound the game loaded, in its order
+bool begun = false;                       // the sounds read and the device opening
+std::vector<const CL_SoundData *> asked;  // since the last frame presented, in the game's order
 
 // The mixer is shared with the device's own thread, which mixes as it needs samples.
 std::mutex mixing;
@@ -74,25 +79,16 @@ struct Device {
 };
 Device device;
 
-void play(const std::vector<int> &which)
-{
-    if (which.empty())
-        return;
-    std::lock_guard<std::mutex> hold(mixing);
-    for (int sound : which)
-        mixed.start(sounds[sound].data(), static_cast<int>(sounds[sound].size()));
-}
-
 // With the first frame shown, after the pictures: a sound missing or broken is the game's error,
 // as a picture is; then the device opens, beside the title where the platform has threads.
 bool begin()
 {
-    const std::vector<std::string> &files = cues::soundFiles();
-    if (files.empty())
+    if (loaded.empty())
         return false;
-    for (const std::string &file : files)
-        sounds.push_back(wav::load(file));
-    detector = std::make_unique<cues::Detector>(journal::slowestPause());
+    for (CL_SoundData *sound : loaded)
+        sound->samples = wav::load(sound->file);
+    asked.reserve(ASKEDROOM);
+    begun = true;
     // Here, before any thread: quieting may set the environment, which no other thread may read
     // meanwhile.
     quietAudioLibraries();
@@ -103,38 +99,27 @@ bool begin()
     return true;
 }
 
-void heardDrawn(unsigned name, int x, int y)
-{
-    if (detector != nullptr)
-        detector->drawn(name, x, y);
-}
-
-void heardPresented()
-{
-    if (detector == nullptr && !begin())
-        return;
-    started.clear();
-    detector->presented(started);
-    play(started);
-}
-
-void heardSlept(int millis)
-{
-    if (detector == nullptr)
-        return;
-    started.clear();
-    detector->slept(millis, started);
-    play(started);
-}
-
-const journal::Listener listener{heardDrawn, heardPresented, heardSlept};
-
-// Heard from before main, as the game's static objects register themselves.
-const struct Listening {
-    Listening() { journal::listen(&listener); }
-} listening;
-
 }  // namespace
+
+CL_Sound *CL_Sound::load(const CL_String &file)
+{
+    loaded.push_back(new CL_SoundData{file, {}});
+    return new CL_Sound(loaded.back());
+}
+
+void CL_Sound::play() { asked.push_back(data); }
+
+void startSounds()
+{
+    if (!begun && !begin())
+        return;
+    if (asked.empty())
+        return;
+    std::lock_guard<std::mutex> hold(mixing);
+    for (const CL_SoundData *sound : asked)
+        mixed.start(sound->samples.data(), static_cast<int>(sound->samples.size()));
+    asked.clear();
+}
 
 void startMuted(bool muted)
 {

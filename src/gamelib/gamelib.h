@@ -25,14 +25,6 @@ public:
     static CL_ClanApplication *app;
 };
 
-// The game's shape, which the journal checks recordings against: levels from 1 to lastLevel,
-// paces from 0 to slowestPace, and framesPerTurn frames presented in a turn. The game hands it
-// over once, by constructing a static one, as it registers its application object.
-class CL_GameShape {
-public:
-    CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn);
-};
-
 // The text console for error reports. On Linux it is the terminal the game runs in; on Windows a
 // console window of its own, opened by the first output (system_<platform>.cpp).
 class CL_ConsoleWindow {
@@ -80,46 +72,21 @@ public:
     unsigned name;
 };
 
-// A picture the game draws at a size of its own.
+// A picture the game draws at a size of its own (our own addition, for register_sizes).
 struct CL_DrawnSize {
     const char *path;
     int width, height;
 };
 
 struct CL_PNGProvider {
-    // The sizes the game draws its pictures at: every picture whose path starts with folder is a
-    // side x side square but those listed. Once told, the layer refuses a picture of another size
-    // by name. The game calls it once, before its main, from a static object (as the application
-    // object registers itself); sizes stays the game's.
+    // Our own addition. The sizes the game draws its pictures at: every picture whose path starts
+    // with folder is a side x side square but those listed. Once told, the layer refuses a picture
+    // of another size by name. The game calls it once, before its main, from a static object (as
+    // the application object registers itself); sizes stays the game's.
     static void register_sizes(const char *folder, int side, const CL_DrawnSize *sizes, int count);
     // Reads and decodes the file at once; raises CL_Error naming the file and the reason.
     static CL_Surface *create(const CL_String &filename, CL_InputSourceProvider *provider,
                               bool transparent, bool ignore_alphachannel);
-};
-
-// A sound the layer plays when a picture is first drawn where it was not in the frame before.
-struct CL_SoundCue {
-    const char *picture;
-    const char *sound;
-    // Pictures that, drawn in the same place in the frame before, go on with the same sight (the
-    // stages of one explosion) rather than start it again; null-terminated, or null.
-    const char *const *continues;
-    // Pictures of which one must be drawn that many pixels away in the same frame (the vehicle
-    // behind a firing flash), null-terminated; null: none is needed.
-    const char *const *behind;
-    int behindX, behindY;
-    // Pictures of which one, drawn anywhere in the frame before, keeps this cue quiet (the last
-    // level's number shown as a lost game ends); null-terminated, or null.
-    const char *const *quietAfter;
-};
-
-struct CL_SoundProvider {
-    // What the game's pictures sound like, and the two sounds of the pace stepping faster and
-    // slower. The game calls it once, before its main, from a static object; the table stays the
-    // game's. The layer loads the sounds after the pictures; a sound file missing or broken is
-    // the game's error, naming the file.
-    static void register_cues(const CL_SoundCue *cues, int count, const char *faster,
-                              const char *slower);
 };
 
 struct CL_Display {
@@ -139,8 +106,8 @@ struct CL_System {
     static void keep_alive();
     // Suspends for that many milliseconds and pumps nothing.
     static void sleep(int millis);
-    // The calendar time in whole seconds, which the level builder seeds rand() with. A recorded
-    // game is played back with the seconds it took.
+    // Our own addition. The calendar time in whole seconds, which the level builder seeds rand()
+    // with. A recorded game is played back with the seconds it took.
     static long long get_seconds();
 };
 
@@ -158,3 +125,35 @@ constexpr int CL_KEY_UP = 52;
 constexpr int CL_KEY_DOWN = 53;
 constexpr int CL_KEY_SPACE = 62;
 constexpr int CL_NUM_KEYS = 128;
+
+// Our own additions, beside the library operations above: what the game needs that the library
+// it was designed on never gave. (Two more sit inside the library's classes, marked where they
+// are: the drawn sizes of the pictures and the clock's seconds.)
+
+// The game's shape, which the journal checks recordings against: levels from 1 to lastLevel,
+// paces from 0 to slowestPace, and framesPerTurn frames presented in a turn. The game hands it
+// over once, by constructing a static one, as it registers its application object.
+class CL_GameShape {
+public:
+    CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn);
+};
+
+// What a back-end keeps for one of the game's sounds.
+struct CL_SoundData;
+
+// One of the game's sounds, which the game plays where it knows its event happens.
+class CL_Sound {
+public:
+    explicit CL_Sound(CL_SoundData *data) : data(data) {}
+    CL_Sound(const CL_Sound &) = delete;
+    CL_Sound &operator=(const CL_Sound &) = delete;
+    // The sound in file. The file is read with the first frame shown, after the pictures and off
+    // the start-up path: one missing or broken is then CL_Error naming it, raised by that
+    // flip_display.
+    static CL_Sound *load(const CL_String &file);
+    // Starts the sound with the next frame presented, so that it is never heard ahead of what
+    // the player sees; asked for twice, it is heard twice.
+    void play();
+
+    CL_SoundData *data;
+};

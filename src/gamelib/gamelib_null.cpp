@@ -1,15 +1,20 @@
-// gamelib_null.cpp -- the game library layer headless: no window, no picture files read
+// gamelib_null.cpp -- the game library layer headless: no window, no picture or sound files read
 #include "gamelib/gamelib_null.h"
 
 #include <ctime>
+#include <vector>
 
 struct CL_SurfaceData {};
+struct CL_SoundData {
+    CL_String file;
+};
 
 namespace nullback {
 
 void (*keys)(long pump, CL_Keys &down) = nullptr;
 long long (*clock)() = nullptr;
 void (*flipped)(const CL_Surface *last) = nullptr;
+void (*started)(const CL_String &file) = nullptr;
 
 }  // namespace nullback
 
@@ -18,6 +23,7 @@ namespace {
 CL_Keys down;
 long pumps = 0;
 const CL_Surface *lastDrawn = nullptr;
+std::vector<const CL_SoundData *> asked;  // since the last flip, kept only for started
 
 }  // namespace
 
@@ -43,6 +49,9 @@ void CL_Display::set_videomode(int, int, int, bool, bool, bool) {}
 
 void CL_Display::flip_display(bool)
 {
+    for (const CL_SoundData *sound : asked)
+        nullback::started(sound->file);
+    asked.clear();
     if (nullback::flipped != nullptr)
         nullback::flipped(lastDrawn);
     lastDrawn = nullptr;
@@ -56,6 +65,15 @@ void CL_PNGProvider::register_sizes(const char *, int, const CL_DrawnSize *, int
 CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *, bool, bool)
 {
     return new CL_Surface(new CL_SurfaceData{}, journal::pictureName(filename));
+}
+
+// Known by its file alone, which is never read.
+CL_Sound *CL_Sound::load(const CL_String &file) { return new CL_Sound(new CL_SoundData{file}); }
+
+void CL_Sound::play()
+{
+    if (nullback::started != nullptr)
+        asked.push_back(data);
 }
 
 void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)

@@ -1,4 +1,5 @@
 // gamelib_null.h -- what a program on the null back-end may set: keys, clock, a look at each frame
+// and at the sounds it starts
 #pragma once
 
 #include "gamelib/journal.h"
@@ -12,6 +13,9 @@ extern void (*keys)(long pump, CL_Keys &down);
 extern long long (*clock)();
 // Called at every flip with the last picture drawn before it (null when none was).
 extern void (*flipped)(const CL_Surface *last);
+// Called at every flip, before flipped, for each sound the game asked for since the last one, in
+// the order asked: the sounds that frame starts, by their files. Unset: the game plays silent.
+extern void (*started)(const CL_String &file);
 
 // No key down and no pump made, as at start-up: for a program that plays several games alone.
 void restart();

@@ -66,7 +66,6 @@ Writer writer;
 Playback player;
 
 TurnWatcher watcher = nullptr;
-const Listener *listener = nullptr;
 
 void partAndQuit(const std::string &what)
 {
@@ -240,10 +239,6 @@ bool playedOut() { return mode == Mode::PLAY && player.playedOut(); }
 
 const char *playbackStop() { return player.stopReason(); }
 
-void listen(const Listener *heard) { listener = heard; }
-
-int slowestPause() { return slowestPace; }
-
 unsigned pictureName(const CL_String &file)
 {
     unsigned hash = 2166136261u;
@@ -254,8 +249,6 @@ unsigned pictureName(const CL_String &file)
 
 void drawn(const CL_Surface *surface, int x, int y)
 {
-    if (listener != nullptr)
-        listener->drawn(surface->name, x, y);
     // A turn's digest is its last frame, drawn after at least turnFrames - 1 presents; the game
     // draws every frame it presents, so the frames before it need not be kept (most of a fast
     // playback's time went into keeping them).
@@ -277,16 +270,9 @@ void presented()
 {
     game.framePresented = true;
     ++game.flips;
-    if (listener != nullptr)
-        listener->presented();
 }
 
-void slept(int millis)
-{
-    game.lastSleep = millis;
-    if (listener != nullptr)
-        listener->slept(millis);
-}
+void slept(int millis) { game.lastSleep = millis; }
 
 bool pauses() { return !(mode == Mode::PLAY && player.fast); }
 

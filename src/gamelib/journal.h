@@ -57,17 +57,6 @@ void onPart(PartHandler handler);
 bool playedOut();
 const char *playbackStop();
 
-// Whatever else follows the game's frames, as the sounds do: each picture drawn, each frame
-// shown, each pause, heard whatever the journal's mode. Null: nothing else listens.
-struct Listener {
-    void (*drawn)(unsigned name, int x, int y);
-    void (*presented)();
-    void (*slept)(int millis);
-};
-void listen(const Listener *listener);
-// The game's slowest pace, as its shape gives it: the longest pause after a frame of play.
-int slowestPause();
-
 // The back-ends' side.
 unsigned pictureName(const CL_String &file);
 void drawn(const CL_Surface *surface, int x, int y);

@@ -111,7 +111,11 @@ bool gamepadsPlugged();
 // The keys the gamepads hold now or pressed since the last call.
 std::bitset<CL_NUM_KEYS> gamepadKeys();
 
-// The sound (audio_sdl.cpp): heard from the frames the game shows, mixed into one device.
+// The sound (audio_sdl.cpp): the game's sounds, mixed into one device.
+
+// With every frame presented: the sounds the game asked for since the last start. The first frame
+// reads the sound files (a file missing or broken raises CL_Error) and opens the device.
+void startSounds();
 
 // Whether the sound starts muted (--mute).
 void startMuted(bool muted);

@@ -183,5 +183,6 @@ void CL_Display::flip_display(bool)
 {
     awaitWindow();
     presentFrame();
+    startSounds();
     journal::presented();
 }

@@ -122,6 +122,7 @@ int checkRecording(char *program, const char *file)
     }
     gameAlone = true;
     load_images();
+    load_sounds();
     level = recording.startLevel;
     speed = recording.startPace;
     playGame(locations, ground, lists[0], lists[1], lists[2], lists[3], lists[4]);

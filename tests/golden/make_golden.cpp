@@ -220,6 +220,7 @@ void keys(long, CL_Keys &down)
 void playSession(int games)
 {
     load_images();
+    load_sounds();
     level = 7;
     speed = 6;
     for (int g = 0; g < games; ++g) {

@@ -319,6 +319,7 @@ int main(int argc, char **argv)
     levelSeeds.seed(master ^ 0x5eed5eedu);
     fake::recording = false;
     load_images();  // from the folder that holds images/
+    load_sounds();
     while (stats.turns < target && stats.failures == 0)
         playOneGame(random, failureFile);
     report();

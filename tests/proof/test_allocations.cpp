@@ -123,8 +123,10 @@ long playCounted(int firstLevel, unsigned seed, int turns = TURNS, bool recordin
 {
     fake::reset();
     fake::recording = recording;
-    if (splashscreen == nullptr)
+    if (splashscreen == nullptr) {
         load_images();
+        load_sounds();
+    }
     std::mt19937 random(seed);
     fake::keys = randomKeys(random, turns);
     mallocsAt.clear();

@@ -1,5 +1,5 @@
-# heard_check.sh -- plays a golden game through the cue table and the mixer; the sounds heard and
-# the digest of the samples mixed must equal those stored
+# heard_check.sh -- plays a golden game, its sounds mixed as the game mixes them: the sounds heard
+# and the digest of the samples mixed must equal those stored
 # Usage: heard_check.sh SOUNDS_HEARD RECORDING EXPECTED (run from the folder that holds sounds/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_lib.sh"

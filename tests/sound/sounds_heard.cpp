@@ -1,18 +1,18 @@
-// sounds_heard.cpp -- plays a recording headless through the cue table and the mixer, as the game
+// sounds_heard.cpp -- plays a recording headless, the sounds the game asks for mixed as the game
 // would be heard
 //
 // Usage: sounds_heard RECORDING. Run from the folder that holds sounds/. Prints a line for every
 // sound started, "turn T frame F SOUND" (T counts the turns as the journal does, F the frames
-// presented since the last pump, from 0), then the FNV-1a digest of the samples mixed: one
-// buffer of the game's device after each frame. Exit status 0, or 2 for a recording it cannot
-// play.
+// presented since the last pump, from 0: the frame the sound starts with), then the FNV-1a digest
+// of the samples mixed: one buffer of the game's device after each frame. Exit status 0, or 2 for
+// a recording it cannot play or a sound file it cannot read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "gamelib/cues.h"
 #include "gamelib/gamelib_null.h"
 #include "gamelib/journal.h"
 #include "gamelib/mixer.h"
@@ -22,29 +22,25 @@ namespace {
 
 constexpr int BUFFER_FRAMES = 512;  // the device's buffer in the game
 
-std::vector<std::vector<std::int16_t>> sounds;
-cues::Detector *detector = nullptr;
+std::map<std::string, std::vector<std::int16_t>> sounds;  // by file, read as first asked for
 mixer::Mixer mixed;
-std::vector<int> started;
 long turn = 1;  // the turn being played
 int frame = 0;  // frames presented since the last pump
 std::uint64_t digest = 14695981039346656037ull;
 
-void play(int at)
+// A sound the frame about to be shown starts; a file that cannot be read is the game's error.
+void started(const CL_String &file)
 {
-    for (int sound : started) {
-        std::printf("turn %ld frame %d %s\n", turn, at, cues::soundFiles()[sound].c_str());
-        mixed.start(sounds[sound].data(), static_cast<int>(sounds[sound].size()));
-    }
-    started.clear();
+    auto found = sounds.find(file);
+    if (found == sounds.end())
+        found = sounds.emplace(file, wav::load(file)).first;
+    std::printf("turn %ld frame %d %s\n", turn, frame, file.c_str());
+    mixed.start(found->second.data(), static_cast<int>(found->second.size()));
 }
 
-void heardDrawn(unsigned name, int x, int y) { detector->drawn(name, x, y); }
-
-void heardPresented()
+void flipped(const CL_Surface *)
 {
-    detector->presented(started);
-    play(frame++);
+    ++frame;
     std::int16_t buffer[BUFFER_FRAMES];
     mixed.mix(buffer, BUFFER_FRAMES);
     for (std::int16_t sample : buffer)
@@ -52,15 +48,6 @@ void heardPresented()
             digest = (digest ^ ((static_cast<std::uint16_t>(sample) >> (8 * byte)) & 0xff)) *
                      1099511628211ull;
 }
-
-// A pause after a frame belongs to it.
-void heardSlept(int millis)
-{
-    detector->slept(millis, started);
-    play(frame - 1);
-}
-
-const journal::Listener listener{heardDrawn, heardPresented, heardSlept};
 
 // The game ends the program itself when Q leaves the title.
 void printDigest()
@@ -82,16 +69,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    try {
-        for (const std::string &file : cues::soundFiles())
-            sounds.push_back(wav::load(file));
-    } catch (const CL_Error &failed) {
-        std::fprintf(stderr, "%s\n", failed.message.c_str());
-        return 2;
-    }
-    cues::Detector heard(journal::slowestPause());
-    detector = &heard;
-    journal::listen(&listener);
+    nullback::started = started;
+    nullback::flipped = flipped;
     journal::play(recording, argv[1]);
     journal::setFast(true);
     journal::watch([](const journal::Turn &ended) { turn = ended.number + 1; });

@@ -18,8 +18,11 @@ std::function<void(long pump)> onPump;
 std::set<std::string> failLoad;
 std::function<long long()> clock;
 Sizes sizes;
+std::vector<std::string> soundsLoaded;
+std::vector<std::string> heard;
 
-static std::bitset<CL_NUM_KEYS> down;  // the key states of the last pump
+static std::bitset<CL_NUM_KEYS> down;         // the key states of the last pump
+static std::vector<std::string> askedSounds;  // since the last flip
 
 void reset()
 {
@@ -31,6 +34,9 @@ void reset()
     failLoad.clear();
     clock = nullptr;
     down.reset();
+    soundsLoaded.clear();
+    heard.clear();
+    askedSounds.clear();
 }
 
 std::vector<std::string> calls(const std::string &prefix)
@@ -51,6 +57,10 @@ static void record(const std::string &line)
 }  // namespace fake
 
 struct CL_SurfaceData {
+    std::string file;
+};
+
+struct CL_SoundData {
     std::string file;
 };
 
@@ -99,6 +109,19 @@ CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProv
     return new CL_Surface(new CL_SurfaceData{filename}, journal::pictureName(filename));
 }
 
+// No file is read: a sound's file is the layer's to check as the first frame is shown.
+CL_Sound *CL_Sound::load(const CL_String &file)
+{
+    fake::soundsLoaded.push_back(file);
+    return new CL_Sound(new CL_SoundData{file});
+}
+
+void CL_Sound::play()
+{
+    if (fake::recording)
+        fake::askedSounds.push_back(data->file);
+}
+
 void CL_Display::set_videomode(int width, int height, int bpp, bool fullscreen, bool allow_resize,
                                bool video_memory)
 {
@@ -110,6 +133,9 @@ void CL_Display::set_videomode(int width, int height, int bpp, bool fullscreen, 
 void CL_Display::flip_display(bool sync)
 {
     ++fake::flips;
+    for (const std::string &file : fake::askedSounds)
+        fake::heard.push_back(file + " at flip " + std::to_string(fake::flips));
+    fake::askedSounds.clear();
     fake::record(sync ? "flip sync" : "flip");
     journal::presented();
 }

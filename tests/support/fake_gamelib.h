@@ -38,6 +38,13 @@ struct Sizes {
 };
 extern Sizes sizes;
 
+// The sound files the game loaded, in its order.
+extern std::vector<std::string> soundsLoaded;
+// Each sound the game asked for, in the order asked, with the flip whose frame starts it (the next
+// one after the asking, counted from 1 as flips counts them): "sounds/shot.wav at flip 3". Kept
+// while recording.
+extern std::vector<std::string> heard;
+
 // The picture file a surface was loaded from.
 std::string fileOf(const CL_Surface *surface);
 
