@@ -142,15 +142,17 @@ golden="$source_dir/tests/golden/four-levels"
 cmp -s "$scratch/replay.txt" "$golden.out" ||
     fail "the packaged kestrow-replay printed other lines than $golden.out"
 # The unpacked launcher and the program itself, each started from a folder of its own that holds
-# none of the game's files, with options: both find the data beside the program, open the window
-# twice as large and write the recording where they were started.
+# none of the game's files but a player's own images/ (as a home folder the menu starts the game
+# from may), with options: both find the data beside the program, open the window twice as large
+# and write the recording, named relative to that folder, where they were started.
 start_xvfb 1920x1080
 convert "$source_dir/images/other/splash.png" -sample 200% "$scratch/splash-2x.png"
 # start_scaled FOLDER PROGRAM -- starts PROGRAM --scale 2 --record game.rec from FOLDER and waits
 # for the title, checking the window's size.
 start_scaled()
 {
-    mkdir "$1"
+    mkdir -p "$1/images"
+    convert -size 4x3 xc:teal "$1/images/photo.jpg"
     run_game "$1" "$2" --scale 2 --record game.rec
     wait_for_window "Brattle application" 10
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END {

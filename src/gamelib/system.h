@@ -7,9 +7,9 @@
 // Readies the process before anything else runs: on Linux its standard streams and signals.
 void startProcess();
 
-// Where the current folder holds no pictures, moves to the data folder installed beside the
-// program, if it has them. FILES are the file names the options hold, which are made absolute
-// first, so that they still name what the player meant.
+// Moves to the data folder installed beside the program where there is one; otherwise the game
+// reads the folder it started in. FILES are the file names the options hold, which are made
+// absolute first, so that they still name what the player meant.
 void findData(const std::vector<std::string *> &files);
 
 // Shows a text the player asked for (the usage, the version) where the program's output is read:

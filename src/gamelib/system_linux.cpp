@@ -196,13 +196,14 @@ void startProcess()
 
 void findData(const std::vector<std::string *> &files)
 {
-    if (hasPictures("."))
-        return;
+    // The installed data wins wherever it is: a player's own images/ folder (photographs in the
+    // home folder the menu starts the game from) is none of the game's business. A program run
+    // from its build tree has none beside it and reads the folder it starts in.
     std::string folder = programFolder();
     char here[PATH_MAX];
     if (folder.empty() || !hasPictures(folder + INSTALLED_DATA) ||
         getcwd(here, sizeof here) == nullptr)
-        return;  // the missing picture is named, from the folder the player started in
+        return;  // a missing picture is named, from the folder the player started in
     for (std::string *file : files) {
         if (!file->empty() && (*file)[0] != '/')
             *file = std::string(here) + "/" + *file;
