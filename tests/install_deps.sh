@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # install_deps.sh -- tools/install-deps against stand-ins for apt-get, dpkg-query and sudo
-# Usage: install_deps.sh <source dir> lock|error|installed|libraries
+# Usage: install_deps.sh <source dir> lock|error|installed|libraries|user
 #   lock       the package lists' lock is held once: it waits, then installs the Play step's
 #              packages, waiting for dpkg
 #   error      any other failure of apt-get update ends it at once with apt's message
 #   installed  nothing is missing: apt is not called at all
 #   libraries  "windows", "web" and "test" build the libraries of the Windows program, of the
 #              browser's or of both, through stand-ins for tools/build-windows and tools/build-web
+#   user       a user who is not root, on a system without sudo: with nothing missing it goes on
+#              without asking for root; with packages missing it names them and asks for root,
+#              calling apt for nothing
 # The stand-ins come first on PATH, so nothing is installed and no root is needed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/scratch_lib.sh"
@@ -53,6 +56,38 @@ esac
 exit 0
 EOF
 chmod +x "$scratch/bin/"*
+
+if [ "$case_name" = user ]; then
+    # Only the commands install-deps runs, with no sudo among them, and an id that is not root's.
+    mkdir "$scratch/user"
+    for tool in bash env grep dirname mktemp rm cat sed sleep; do
+        ln -s "$(command -v "$tool")" "$scratch/user/$tool"
+    done
+    cp "$scratch/bin/apt-get" "$scratch/user/"
+    printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 || echo "uid=1000(player)"\n' >"$scratch/user/id"
+    for installed in yes no; do
+        if [ "$installed" = yes ]; then
+            printf '#!/bin/sh\nprintf "install ok installed"\n' >"$scratch/user/dpkg-query"
+        else
+            printf '#!/bin/sh\n[ "$3" = libspng-dev ] || printf "install ok installed"\n' \
+                >"$scratch/user/dpkg-query"
+        fi
+        chmod +x "$scratch/user/id" "$scratch/user/dpkg-query"
+        status=0
+        PATH="$scratch/user" "$source_dir/tools/install-deps" >"$scratch/out.txt" 2>&1 ||
+            status=$?
+        [ ! -s "$scratch/calls.txt" ] || fail "apt-get ran for a user without root"
+        if [ "$installed" = yes ]; then
+            [ "$status" -eq 0 ] || fail "with nothing missing it ended with status $status"
+        else
+            [ "$status" -ne 0 ] || fail "with libspng-dev missing and no root it succeeded"
+            grep -q 'install libspng-dev, run it as root' "$scratch/out.txt" ||
+                fail "it did not name the missing package and ask for root"
+        fi
+    done
+    echo "ok ($case_name)"
+    exit 0
+fi
 
 if [ "$case_name" = libraries ]; then
     # A copy of the script beside stand-ins for the build scripts it runs from its own folder.
