@@ -30,14 +30,20 @@ if [ "$mode" = build ]; then
     exit 0
 fi
 
-require_tools dpkg dpkg-deb file desktop-file-validate appstreamcli \
+require_tools dpkg dpkg-deb file desktop-file-validate appstreamcli lintian dpkg-parsechangelog \
     Xvfb xdotool xwininfo import compare convert identify diff cmp xprop python3 man gzip
-deb="$build/kestrow_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || fail "no $(basename "$deb"); package_build made: $(ls "$build"/*.deb 2>/dev/null)"
+# The game's version with the package's own revision.
+debs=("$build/kestrow_${version}-"*"_$(dpkg --print-architecture).deb")
+deb=${debs[0]}
+[ "${#debs[@]}" -eq 1 ] && [ -f "$deb" ] ||
+    fail "no single kestrow_${version}-REVISION .deb; package_build made:" \
+        "$(ls "$build"/*.deb 2>/dev/null)"
+package_version=$(dpkg-deb -f "$deb" Version)
 
 # The control fields apt-get install relies on.
 [ "$(dpkg-deb -f "$deb" Package)" = kestrow ] || fail "the package is not named kestrow"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[[ "$package_version" =~ ^"$version"-[0-9]+$ ]] ||
+    fail "the package's version is \"$package_version\", not $version with a Debian revision"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's section is not games"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -45,9 +51,12 @@ for library in libsdl2-2.0-0 libspng0; do
     [[ ", $depends" =~ ", $library " || ", $depends," =~ ", $library," ]] ||
         fail "the package does not depend on $library (Depends: $depends)"
 done
-[[ ", $depends," =~ ", xfonts-base | zenity," ]] ||
-    fail "the package does not depend on xfonts-base | zenity for its message box" \
-        "(Depends: $depends)"
+# The message box's fonts are recommended: Debian's policy has no package depend on a font.
+[[ "$depends" != *xfonts* ]] || fail "the package depends on a font package (Depends: $depends)"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ ", $recommends," =~ ", xfonts-base | zenity," && ", $recommends," =~ ", xdg-utils," ]] ||
+    fail "the package does not recommend xdg-utils and xfonts-base | zenity" \
+        "(Recommends: $recommends)"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "some files in the package are not owned by root"
 
@@ -62,8 +71,8 @@ man6=usr/share/man/man6
         "$data/man.html" \
         usr/share/applications/io.kestrow.Kestrow.desktop \
         usr/share/metainfo/io.kestrow.Kestrow.metainfo.xml \
-        "$doc/copyright" "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz" \
-        "$man6/kestrow-linux.6.gz"
+        "$doc/copyright" "$doc/changelog.gz" "$doc/changelog.Debian.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz" \
+        "$man6/kestrow-linux.6.gz" usr/share/lintian/overrides/kestrow
     for size in 32 64 128; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/kestrow.png"
     done
@@ -96,12 +105,16 @@ release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
 [ "$release" = "$version" ] || fail "the metainfo's newest release is \"$release\", not $version"
 
 # The documents, compressed as Debian's tools do it: gzip -9n, no time stamp inside.
-for gz in "$doc/changelog.gz" "$man6/kestrow.6.gz" "$man6/kestrow-replay.6.gz"; do
+for gz in "$doc/changelog.gz" "$doc/changelog.Debian.gz" "$man6/kestrow.6.gz" \
+    "$man6/kestrow-replay.6.gz"; do
     gzip -t "$root/$gz" || fail "$gz is not a whole gzip file"
     [ "$(od -An -tu4 -j4 -N4 "$root/$gz" | tr -d ' ')" = 0 ] || fail "$gz keeps a time stamp"
 done
 gzip -dc "$root/$doc/changelog.gz" | cmp -s - "$source_dir/CHANGELOG.md" ||
-    fail "changelog.gz is not CHANGELOG.md"
+    fail "changelog.gz, the upstream changelog, is not CHANGELOG.md"
+gzip -dc "$root/$doc/changelog.Debian.gz" >"$scratch/changelog.Debian"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog.Debian" -S Version)" = "$package_version" ] ||
+    fail "changelog.Debian.gz has no entry for $package_version: $(cat "$scratch/changelog.Debian")"
 # The copyright file in Debian's machine-readable format: its header, and a stand-alone text for
 # every licence a Files paragraph names.
 python3 - "$root/$doc/copyright" <<'END' || fail "$doc/copyright is not in Debian's format"
@@ -118,13 +131,18 @@ assert named <= texts, "no text for %s" % (named - texts)
 END
 [ "$(readlink "$root/$man6/kestrow-linux.6.gz")" = kestrow.6.gz ] ||
     fail "kestrow-linux.6.gz is not a link to kestrow.6.gz, the page that names both"
-# lintian, where it is installed, finds nothing to say of the manual pages or the copyright file.
-# (It reads changelog.gz as a Debian changelog, which the players' list of changes is not.)
-if command -v lintian >/dev/null; then
-    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 || true
-    grep -E 'manual-page|manpage|copyright' "$scratch/lintian.txt" >&2 &&
-        fail "lintian finds fault with the manual pages or the copyright file"
-fi
+# lintian, down to its notes, finds no error, no warning and no missing hardening, and nothing
+# to say of the manual pages or the copyright file. A tag the package overrides is not shown: each
+# override has its reason in the comment above it. lintian's own notes, such as that it runs as
+# root, go to standard error.
+awk 'NF && !/^#/ && previous !~ /^#/ { print; bad = 1 } { previous = $0 } END { exit bad }' \
+    "$root/usr/share/lintian/overrides/kestrow" >&2 || fail "these lintian overrides give no reason"
+lintian -I --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian-errors.txt" ||
+    [ -s "$scratch/lintian.txt" ] ||
+    fail "lintian could not check the package: $(cat "$scratch/lintian-errors.txt")"
+cat "$scratch/lintian.txt"
+grep -E '^[EW]: |^I: [^ ]+ hardening-|manual-page|manpage|copyright' "$scratch/lintian.txt" >&2 &&
+    fail "lintian finds the faults above"
 # Each manual page renders without a single warning from groff and names this version.
 for page in kestrow kestrow-replay; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/$man6/$page.6.gz" \
@@ -185,4 +203,4 @@ xdotool key --window "$window" q 2>/dev/null || true
 wait_game 20 Q
 [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
 expect_recording "$scratch/from-program"
-echo "ok: $(basename "$deb") (Depends: $depends)"
+echo "ok: $(basename "$deb") (Depends: $depends; Recommends: $recommends)"
