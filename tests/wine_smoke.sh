@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# wine_smoke.sh -- checks the Windows zip: Kestrow.exe's imports, and the game under Wine and Xvfb
-# (the title case also runs --version)
+# wine_smoke.sh -- checks the Windows zip: its one folder, Kestrow.exe's imports and resources, and
+# the game under Wine and Xvfb (the title case also runs --version)
 # Usage: wine_smoke.sh <Kestrow-VERSION.zip> <source dir>
-#            imports|stripped|decoder|title|missing-picture|resize
+#            imports|stripped|decoder|resources|title|missing-picture|resize|display-scale|manual
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
 #            (games of tests/golden, by name)
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> pictures FIRST EVERY
@@ -30,12 +30,17 @@ on_cleanup+=(stop_wine)
 require_tools unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm wine wineserver Xvfb \
     xdotool import convert compare
 
-mkdir "$scratch/game"
-unzip -q "$zip" -d "$scratch/game" || fail "cannot unpack $zip"
-[ -f "$scratch/game/Kestrow.exe" ] && [ -f "$scratch/game/man.html" ] &&
-    [ -f "$scratch/game/images/other/splash.png" ] ||
+# The zip is named after the version, and unpacks into one folder of that name.
+version=$(basename "$zip" .zip)
+version=${version#Kestrow-}
+mkdir "$scratch/unpacked"
+unzip -q "$zip" -d "$scratch/unpacked" || fail "cannot unpack $zip"
+top=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u | paste -sd' ')
+[ "$top" = "Kestrow-$version" ] || fail "the zip unpacks into \"$top\", not one folder Kestrow-$version"
+game=$scratch/unpacked/Kestrow-$version
+[ -f "$game/Kestrow.exe" ] && [ -f "$game/man.html" ] && [ -f "$game/images/other/splash.png" ] ||
     fail "the zip lacks Kestrow.exe, man.html or images/"
-diff -r "$source_dir/sounds" "$scratch/game/sounds" >&2 ||
+diff -r "$source_dir/sounds" "$game/sounds" >&2 ||
     fail "the zip's sounds/ differs from the source tree's"
 
 # start_wine [WIDTHxHEIGHT] -- an Xvfb of that size with a Wine prefix of the test's own, made
@@ -76,7 +81,7 @@ expect_title()
 case "$case_name" in
 imports)
     # Only DLLs that come with Windows: SDL, the C++ runtime and the threads library are inside.
-    dlls=$(x86_64-w64-mingw32-objdump -p "$scratch/game/Kestrow.exe" | sed -n 's/^\s*DLL Name: //p')
+    dlls=$(x86_64-w64-mingw32-objdump -p "$game/Kestrow.exe" | sed -n 's/^\s*DLL Name: //p')
     [ -n "$dlls" ] || fail "objdump found no imported DLLs"
     echo "imports:" $dlls
     system='kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|oleaut32|imm32|winmm|version'
@@ -84,7 +89,7 @@ imports)
     foreign=$(echo "$dlls" | grep -viE "$system") || true
     [ -z "$foreign" ] || fail "Kestrow.exe imports DLLs Windows does not have: $foreign"
     # rand and srand are the program's own, so that a recording builds the levels it did on Linux.
-    crt_rand=$(x86_64-w64-mingw32-objdump -p "$scratch/game/Kestrow.exe" |
+    crt_rand=$(x86_64-w64-mingw32-objdump -p "$game/Kestrow.exe" |
         awk '$NF == "rand" || $NF == "srand" { print $NF }')
     [ -z "$crt_rand" ] || fail "Kestrow.exe takes" $crt_rand "from the C library"
     ;;
@@ -97,11 +102,11 @@ stripped)
     kept=$(dirname "$zip")/Kestrow.exe
     [ -f "$kept" ] || fail "no Kestrow.exe with its symbols beside $zip"
     [ "$(symbols "$kept")" -gt 0 ] || fail "the Kestrow.exe beside the zip has no symbols"
-    shipped=$(symbols "$scratch/game/Kestrow.exe")
+    shipped=$(symbols "$game/Kestrow.exe")
     [ "$shipped" -eq 0 ] || fail "the zip's Kestrow.exe carries $shipped symbols"
-    x86_64-w64-mingw32-objdump -h "$scratch/game/Kestrow.exe" | grep -q '\.debug' &&
+    x86_64-w64-mingw32-objdump -h "$game/Kestrow.exe" | grep -q '\.debug' &&
         fail "the zip's Kestrow.exe carries debugging sections"
-    echo "Kestrow.exe: $(stat -c %s "$scratch/game/Kestrow.exe") bytes in the zip," \
+    echo "Kestrow.exe: $(stat -c %s "$game/Kestrow.exe") bytes in the zip," \
         "$(stat -c %s "$kept") with its symbols"
     ;;
 decoder)
@@ -112,9 +117,47 @@ decoder)
     image=$(grep -E ' (IMG_[A-Za-z_]+|stbi_[a-z_]+)$' <<<"$symbols" | head -n 3) || true
     [ -z "$image" ] || fail "Kestrow.exe carries SDL2_image:" $image
     ;;
+resources)
+    # What Explorer shows of the program: the game's icon at Windows' sizes, the version, and the
+    # manifest that makes it DPI-aware.
+    require_tools wrestool icotool xmllint python3
+    exe=$game/Kestrow.exe
+    wrestool -l "$exe" >"$scratch/resources.txt" 2>&1 || fail "wrestool cannot read Kestrow.exe"
+    cat "$scratch/resources.txt"
+    for type in 3:icon 14:group_icon 16:version 24:manifest; do
+        grep -q -- "--type=${type%%:*} " "$scratch/resources.txt" ||
+            fail "Kestrow.exe has no ${type#*:} resource"
+    done
+    wrestool -x -t14 -o "$scratch/kestrow.ico" "$exe" || fail "wrestool cannot take out the icon"
+    sizes=$(icotool -l "$scratch/kestrow.ico" |
+        sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | paste -sd' ')
+    [ "$sizes" = "16x16 24x24 32x32 48x48 256x256" ] || fail "the icon's sizes are $sizes"
+    wrestool -x --raw -t16 "$exe" >"$scratch/version.res" || fail "wrestool cannot take out the version"
+    python3 - "$scratch/version.res" "$version" <<'END' || fail "the version resource does not say $version"
+import struct, sys
+data, version = open(sys.argv[1], "rb").read(), sys.argv[2]
+# VS_FIXEDFILEINFO, after its signature: the file's and the product's version, two words each.
+at = data.index(struct.pack("<I", 0xFEEF04BD))
+file_ms, file_ls, product_ms, product_ls = struct.unpack("<4I", data[at + 8:at + 24])
+numbers = "%d.%d.%d.%d"
+for ms, ls in ((file_ms, file_ls), (product_ms, product_ls)):
+    found = numbers % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    assert found == version + ".0", found
+# The strings: each name after its header's three words, its padding, then its value.
+words = [word for word in data.decode("utf-16-le", "replace").split("\0") if word]
+for name, value in (("FileVersion", version), ("ProductVersion", version),
+                    ("OriginalFilename", "Kestrow.exe")):
+    at = [i for i, word in enumerate(words) if word.endswith("\x01" + name)]
+    assert at and words[at[0] + 1] == value, name
+END
+    wrestool -x --raw -t24 "$exe" >"$scratch/manifest.xml" || fail "wrestool cannot take out the manifest"
+    xmllint --noout "$scratch/manifest.xml" || fail "the manifest is not well-formed XML"
+    aware=$(xmllint --xpath 'string(//*[local-name()="dpiAware"])' "$scratch/manifest.xml")
+    [ "$aware" = true ] || fail "the manifest's dpiAware is \"$aware\", not true"
+    ;;
 title)
     start_wine
-    start_game "$scratch/game"
+    start_game "$game"
     wait_for_window "Brattle application" 60
     expect_title
     # A GUI program: without an error no console window opens.
@@ -124,9 +167,7 @@ title)
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     # --version prints the version the zip is named after, also in a console window titled
     # Kestrow, which waits for a key.
-    version=$(basename "$zip" .zip)
-    version=${version#Kestrow-}
-    start_game "$scratch/game" --version
+    start_game "$game" --version
     for _ in $(seq 300); do
         kill -0 "$game_pid" 2>/dev/null || break
         console=$(xdotool search --name '^Kestrow$' 2>/dev/null | head -1) &&
@@ -140,9 +181,9 @@ title)
     [ "$status" -eq 0 ] || fail "--version ended with status $status, not 0"
     ;;
 missing-picture)
-    rm "$scratch/game/images/other/win.png"
+    rm "$game/images/other/win.png"
     start_wine
-    start_game "$scratch/game"
+    start_game "$game"
     # The error opens the console; it stays until a key is pressed in it.
     wait_for_window Console 60
     for _ in $(seq 100); do
@@ -162,13 +203,13 @@ golden)
     shift 3
     [ $# -gt 0 ] || fail "no golden game named"
     start_wine
-    for game in "$@"; do
-        cp "$source_dir/tests/golden/$game.rec" "$scratch/game/" ||
-            fail "no golden game $game in $source_dir/tests/golden"
-        start_game "$scratch/game" --play "$game.rec" --fast
-        wait_game 60 "starting to play $game"
-        [ "$status" -eq 0 ] || fail "$game ended with status $status, not 0"
-        echo "$game: every turn as recorded"
+    for recorded in "$@"; do
+        cp "$source_dir/tests/golden/$recorded.rec" "$game/" ||
+            fail "no golden game $recorded in $source_dir/tests/golden"
+        start_game "$game" --play "$recorded.rec" --fast
+        wait_game 60 "starting to play $recorded"
+        [ "$status" -eq 0 ] || fail "$recorded ended with status $status, not 0"
+        echo "$recorded: every turn as recorded"
     done
     ;;
 pictures)
@@ -179,7 +220,7 @@ pictures)
         fail "make_cases.py could not write the table"
     picture=$(cd "$source_dir/tests/pictures" &&
         python3 -B -c 'import make_cases; print(make_cases.PICTURE)')
-    [ -f "$scratch/game/$picture" ] || fail "the game has no picture $picture"
+    [ -f "$game/$picture" ] || fail "the game has no picture $picture"
     start_wine
     row=0 tried=0
     # A row that loads ends with the digest of its pixels, which only the Linux test reads.
@@ -188,8 +229,8 @@ pictures)
         [ "$row" -ge "$first" ] && [ $(((row - first) % every)) -eq 0 ] || continue
         tried=$((tried + 1))
         case_name="pictures: $name"
-        cp "$cases/$name.png" "$scratch/game/$picture" || fail "no picture for $name"
-        start_game "$scratch/game"
+        cp "$cases/$name.png" "$game/$picture" || fail "no picture for $name"
+        start_game "$game"
         if [ "$expected" = loads ]; then
             wait_for_window "Brattle application" 60
             # The title picture shows unless the file stands in for it.
@@ -219,7 +260,7 @@ pictures)
 resize)
     # Room for the window at twice its size.
     start_wine 2048x1536
-    start_game "$scratch/game"
+    start_game "$game"
     wait_for_window "Brattle application" 60
     expect_title
     xdotool windowsize "$window" 1280 960
@@ -230,9 +271,52 @@ resize)
     wait_game 20
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
+display-scale)
+    # A display set to 200 %: the DPI-aware program opens its window twice the frame's size.
+    require_tools xwininfo
+    start_wine 2048x1536
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null ||
+        fail "cannot set the display's scale in the Wine prefix"
+    start_game "$game"
+    wait_for_window "Brattle application" 60
+    size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END {
+        print w "x" h }')
+    [ "$size" = 1280x960 ] || fail "at 200 % the window opened at $size, not 1280x960"
+    convert "$source_dir/images/other/splash.png" -scale 200% "$scratch/splash-2x.png" ||
+        fail "cannot scale splash.png"
+    expect_title "$scratch/splash-2x.png"
+    xdotool key --window "$window" q 2>/dev/null || true
+    wait_game 20
+    [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    ;;
+manual)
+    # C hands the manual to the command interpreter, which opens it with the program registered
+    # for .html: here one that leaves a copy of the file it was given.
+    start_wine
+    opened=$WINEPREFIX/drive_c/opened.html
+    wine reg add 'HKCR\.html' /ve /d KestrowTestPage /f >/dev/null &&
+        wine reg add 'HKCR\KestrowTestPage\shell\open\command' /ve \
+            /d 'C:\windows\system32\cmd.exe /c copy "%1" C:\opened.html' /f >/dev/null ||
+        fail "cannot register a program for .html in the Wine prefix"
+    start_game "$game"
+    wait_for_window "Brattle application" 60
+    expect_title
+    xdotool key --window "$window" c 2>/dev/null || true
+    for _ in $(seq 300); do
+        [ -s "$opened" ] && break
+        sleep 0.1
+    done
+    [ -s "$opened" ] || fail "C opened nothing with the program registered for .html" \
+        "(the game said: $(tr -d '\r' <"$scratch/out.txt" | head -c 300))"
+    cmp -s "$opened" "$game/man.html" || fail "C opened another file than man.html"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended when C opened the manual"
+    close_window "$window"
+    wait_game 20
+    [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
+    ;;
 *)
-    fail "unknown case; expected imports, stripped, decoder, title, missing-picture, resize," \
-        "golden or pictures"
+    fail "unknown case; expected imports, stripped, decoder, resources, title, missing-picture," \
+        "resize, display-scale, manual, golden or pictures"
     ;;
 esac
 echo "ok ($case_name)"

@@ -17,6 +17,8 @@ CL_String noDisplayReason();
 bool opensAlongside();
 // The flags every window of the game opens with.
 Uint32 windowFlags();
+// How many times larger than the frame the window opens unasked, to follow the display's scale.
+int displayScale();
 
 // The platform's sound (audio_<platform>.cpp).
 

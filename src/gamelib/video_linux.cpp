@@ -22,6 +22,9 @@ const char *windowDrivers()
                : "x11";
 }
 
+// X11 reports no scale that the desktops agree on: a player on a large screen gives --scale.
+int displayScale() { return 1; }
+
 // Where the drivers looked.
 CL_String noDisplayReason()
 {

@@ -11,3 +11,6 @@ bool opensAlongside() { return false; }
 
 // The page fits the canvas to its window itself.
 Uint32 windowFlags() { return 0; }
+
+// The browser scales the page to the screen itself.
+int displayScale() { return 1; }

@@ -231,13 +231,15 @@ bool show()
     return draw();
 }
 
-// The largest factor up to the one asked for at which the window fits the first display.
+// The largest factor up to the one asked for, times the display's scale, at which the window fits
+// the first display.
 int startFactor()
 {
+    const int wanted = startScale * displayScale();
     SDL_Rect usable;
-    if (startScale == 1 || SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    if (wanted == 1 || SDL_GetDisplayUsableBounds(0, &usable) != 0)
         return 1;
-    return std::max(1, std::min({startScale, usable.w / frameWidth, usable.h / frameHeight}));
+    return std::max(1, std::min({wanted, usable.w / frameWidth, usable.h / frameHeight}));
 }
 
 }  // namespace
