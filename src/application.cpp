@@ -103,9 +103,12 @@ static void titleWait()
         CL_System::keep_alive();
         if (keyDown(CL_KEY_Q))
             break;
-        if (keyDown(CL_KEY_C) && !manualHandedOver)
-            // The build's text for the platform; the answer is ignored.
-            std::system(MANUAL_COMMAND);
+        if (keyDown(CL_KEY_C) && !manualHandedOver) {
+            // The build's text for the platform; the answer is ignored, though a fortified C
+            // library warns unless it is taken.
+            const int ignored = std::system(MANUAL_COMMAND);
+            static_cast<void>(ignored);
+        }
         manualHandedOver = keyDown(CL_KEY_C);
     }
     if (keyDown(CL_KEY_Q)) {

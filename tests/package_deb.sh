@@ -24,6 +24,8 @@ if [ "$mode" = build ]; then
         >"$scratch/build.txt" 2>&1 &&
         cmake --build "$build" -j "$(nproc)" >>"$scratch/build.txt" 2>&1 ||
         { cat "$scratch/build.txt" >&2; fail "the release build failed"; }
+    # Hardened, the C library asks more of the code (a fortified system() wants its answer read).
+    grep -E 'warning:' "$scratch/build.txt" >&2 && fail "the release build gives these warnings"
     (cd "$build" && cpack -G DEB) >"$scratch/cpack.txt" 2>&1 ||
         { cat "$scratch/cpack.txt" >&2; fail "cpack failed"; }
     echo "ok: $(cd "$build" && ls kestrow_*.deb)"
