@@ -1,7 +1,9 @@
 // audio_linux.cpp -- sound on Linux: ALSA and libpulse kept quiet, the device opened
+#include <cstdio>
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "gamelib/sdl_platform.h"
 
@@ -30,3 +32,21 @@ void quietAudioLibraries()
 }
 
 bool audioOpensAlongside() { return true; }
+
+namespace {
+
+int endStatus = 0;
+
+void noteStatus(int status, void *) { endStatus = status; }
+
+}  // namespace
+
+// Noted first, before the recording is closed and the static objects go.
+void noteEndStatus() { on_exit(noteStatus, nullptr); }
+
+void endBesideLeftDevice()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(endStatus);
+}

@@ -2,6 +2,9 @@
 // the frame after the game asks for it, mixed into one device opened off the start-up path; M and
 // the pad's X mute it
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,11 +43,10 @@ void SDLCALL fill(void *, Uint8 *stream, int bytes)
 
 // With no device, no sound server or an error, the game plays silent and says nothing.
 struct Device {
-    std::thread opening;
-    std::atomic<SDL_AudioDeviceID> id{0};
+    SDL_AudioDeviceID id = 0;
     bool audioStarted = false;
 
-    void open()
+    void start()
     {
         // A driver the player or a test names (SDL_AUDIODRIVER) is taken as it stands.
         if (SDL_AudioInit(nullptr) != 0)
@@ -56,16 +58,11 @@ struct Device {
         wanted.channels = 1;
         wanted.samples = BUFFER_FRAMES;
         wanted.callback = fill;
-        SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (opened != 0)
-            SDL_PauseAudioDevice(opened, 0);
-        id = opened;
+        id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     }
 
-    void close()
+    void stop()
     {
-        if (opening.joinable())
-            opening.join();
         if (id != 0)
             SDL_CloseAudioDevice(id);
         id = 0;
@@ -73,11 +70,78 @@ struct Device {
             SDL_AudioQuit();
         audioStarted = false;
     }
-
-    // Last of this file's objects, so that the device stops before the sounds go.
-    ~Device() { close(); }
 };
-Device device;
+
+// A device that does not answer (a frozen sound server, a file nobody reads) holds up neither
+// the game's end nor the recording's: the game waits this long for it to close, then leaves it
+// to the process's end.
+constexpr auto CLOSE_BOUND = std::chrono::milliseconds(500);
+
+// The device's life, shared with the thread that opens and closes it, which the game may leave
+// behind.
+struct DeviceLife {
+    Device device;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool leaving = false;  // the game ends: the device is not started, and is closed
+    bool closed = false;
+};
+std::shared_ptr<DeviceLife> life;
+bool deviceLeft = false;  // a device that did not close in time
+
+// Where the platform has threads, the device opens, plays and closes on a thread of its own.
+void liveAlongside(DeviceLife &alongside)
+{
+    alongside.device.start();
+    std::unique_lock<std::mutex> hold(alongside.lock);
+    if (alongside.device.id != 0 && !alongside.leaving)
+        SDL_PauseAudioDevice(alongside.device.id, 0);
+    alongside.changed.wait(hold, [&alongside] { return alongside.leaving; });
+    hold.unlock();
+    alongside.device.stop();
+    hold.lock();
+    alongside.closed = true;
+    alongside.changed.notify_all();
+}
+
+void openDevice()
+{
+    life = std::make_shared<DeviceLife>();
+    if (audioOpensAlongside()) {
+        noteEndStatus();
+        std::thread([kept = life] { liveAlongside(*kept); }).detach();
+        return;
+    }
+    life->device.start();
+    if (life->device.id != 0)
+        SDL_PauseAudioDevice(life->device.id, 0);
+}
+
+bool closeDevice()
+{
+    if (life == nullptr)
+        return !deviceLeft;
+    std::shared_ptr<DeviceLife> ending = std::move(life);
+    if (!audioOpensAlongside()) {
+        ending->device.stop();
+        return true;
+    }
+    std::unique_lock<std::mutex> hold(ending->lock);
+    ending->leaving = true;
+    ending->changed.notify_all();
+    deviceLeft = !ending->changed.wait_for(hold, CLOSE_BOUND, [&ending] { return ending->closed; });
+    return !deviceLeft;
+}
+
+// Last of this file's objects, so that the device stops before the sounds go; after the
+// recording's end.
+const struct Closing {
+    ~Closing()
+    {
+        if (!closeDevice())
+            endBesideLeftDevice();
+    }
+} closing;
 
 // With the first frame shown, after the pictures: a sound missing or broken is the game's error,
 // as a picture is; then the device opens, beside the title where the platform has threads.
@@ -92,10 +156,7 @@ bool begin()
     // Here, before any thread: quieting may set the environment, which no other thread may read
     // meanwhile.
     quietAudioLibraries();
-    if (audioOpensAlongside())
-        device.opening = std::thread([] { device.open(); });
-    else
-        device.open();
+    openDevice();
     return true;
 }
 
@@ -148,4 +209,4 @@ bool takeSoundKey(const SDL_KeyboardEvent &key)
     return true;
 }
 
-void closeAudio() { device.close(); }
+bool closeAudio() { return closeDevice(); }

@@ -4,3 +4,7 @@
 void quietAudioLibraries() {}
 
 bool audioOpensAlongside() { return true; }
+
+// Windows' sound devices write through no stream of the C runtime's.
+void noteEndStatus() {}
+void endBesideLeftDevice() {}

@@ -124,5 +124,6 @@ void toggleMute();
 bool soundMuted();
 // M toggles the mute; true when the key was M, which the game never sees.
 bool takeSoundKey(const SDL_KeyboardEvent &key);
-// Before SDL stops: the device closed, and its opening waited for.
-void closeAudio();
+// Before SDL stops: the device closed, and its opening waited for, within a bound. False when
+// the device did not answer in time and was left to the process's end, SDL with it.
+bool closeAudio();

@@ -27,6 +27,12 @@ void quietAudioLibraries();
 // Whether the sound device opens on a thread of its own beside the title, or in line with the
 // title's first frame where there is one thread and opening it takes no time (the browser).
 bool audioOpensAlongside();
+// A device left unanswering at the end (audio_sdl.cpp) may hold a stream of the C runtime's, the
+// disk driver's file, that the process's end would flush and wait for. From the device's opening
+// on, the status the process ends with is noted; ending beside a device left, the process ends
+// with it at once, its standard streams written.
+void noteEndStatus();
+void endBesideLeftDevice();
 
 // The process's surroundings: environment_posix.cpp on Linux and in the browser,
 // environment_windows.cpp on Windows, where SDL's start reads no variable of ours.

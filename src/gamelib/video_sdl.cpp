@@ -117,8 +117,9 @@ void CL_SetupCore::init(bool)
 
 void CL_SetupCore::deinit()
 {
-    closeAudio();
-    SDL_Quit();
+    // SDL's end would close a device left unanswering, and wait for it.
+    if (closeAudio())
+        SDL_Quit();
 }
 
 void CL_SetupDisplay::init(bool)

@@ -1,0 +1,85 @@
+# stuck_device.sh -- the game leaves whatever its sound device does: SDL's disk audio driver
+# writing into a FIFO nobody opens (the device's opening never returns) or one whose reader read a
+# little and stopped (the device's thread blocks in its write), under its own Xvfb. Q, Escape held
+# from play into the title, the window closed or SIGTERM must end the game, its recording whole.
+# Usage: stuck_device.sh KESTROW-LINUX KESTROW-REPLAY SOURCE-FOLDER DEVICE WAY
+#        DEVICE: unread or stalled; WAY: q, escape, close or term
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_lib.sh"
+game=$1
+replay=$2
+source_folder=$3
+device=$4
+way=$5
+case_name="$device, $way"
+require_tools Xvfb xdotool compare import python3
+
+fifo=$scratch/device
+mkfifo "$fifo"
+reader_pid=""
+stop_reader()
+{
+    if [ -n "$reader_pid" ]; then kill "$reader_pid" 2>/dev/null || true; fi
+}
+on_cleanup+=(stop_reader)
+if [ "$device" = stalled ]; then
+    # Reads 4 KB once the game opens the FIFO, then nothing: it says so once the pipe is full,
+    # when the device's next write blocks.
+    python3 - "$fifo" "$scratch/stalled" <<'END' &
+import fcntl, os, sys, termios, time, struct
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.read(fd, 4096)
+F_GETPIPE_SZ = 1032
+size = fcntl.fcntl(fd, F_GETPIPE_SZ)
+while struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0] < size:
+    time.sleep(0.05)
+open(sys.argv[2], "w").close()
+time.sleep(600)
+END
+    reader_pid=$!
+fi
+
+start_xvfb
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$fifo \
+    run_game "$source_folder" "$game" --record "$scratch/game.rec"
+wait_for_window "Brattle application" 30
+expect_window_picture "$window" "$source_folder/images/other/splash.png" "$scratch/title.png" 30
+if [ "$device" = stalled ]; then
+    for _ in $(seq 300); do
+        [ -e "$scratch/stalled" ] && break
+        kill -0 "$reader_pid" 2>/dev/null || fail "the FIFO's reader ended"
+        sleep 0.1
+    done
+    [ -e "$scratch/stalled" ] || fail "the device did not fill the FIFO within 30 s"
+fi
+
+case "$way" in
+q) xdotool key --window "$window" q 2>/dev/null || true ;;
+escape)
+    # Held from play until the game ends: the title reads it too.
+    xdotool key --window "$window" p 2>/dev/null || true
+    for _ in $(seq 100); do
+        window_matches_picture "$window" "$source_folder/images/other/splash.png" \
+            "$scratch/play.png" || break
+        sleep 0.1
+    done
+    xdotool keydown --window "$window" Escape 2>/dev/null || true
+    ;;
+close) close_window "$window" ;;
+term) kill -TERM "$game_pid" ;;
+*) fail "no such way; expected q, escape, close or term" ;;
+esac
+# A generous wait: a game that waits for its device never ends at all.
+wait_game 30 "$way with the device $device"
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+grep -v "^CRITICAL: " "$scratch/out.txt" >"$scratch/said.txt" || true
+[ ! -s "$scratch/said.txt" ] || fail "the game said: $(cat "$scratch/said.txt")"
+
+# The recording is whole: its last line ended, and it plays back to the end it names.
+[ "$(tail -c 1 "$scratch/game.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
+    fail "the recording's last line has no end: $(tail -n 1 "$scratch/game.rec")"
+"$replay" "$scratch/game.rec" >"$scratch/replay.txt" 2>"$scratch/replay-errors.txt" ||
+    fail "the recording does not play back: $(cat "$scratch/replay-errors.txt")"
+[ ! -s "$scratch/replay-errors.txt" ] ||
+    fail "the recording is not whole: $(cat "$scratch/replay-errors.txt")"
+echo "$case_name: $(tail -n 1 "$scratch/replay.txt")"
