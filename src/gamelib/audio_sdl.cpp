@@ -41,6 +41,29 @@ void SDLCALL fill(void *, Uint8 *stream, int bytes)
     mixed.mix(reinterpret_cast<std::int16_t *>(stream), bytes / 2);
 }
 
+// SDL's own messages go on as they would, but for its sound drivers': the disk driver's, say,
+// which names the file it writes.
+SDL_LogOutputFunction sayOnward = nullptr;
+void *sayOnwardData = nullptr;
+
+void SDLCALL sayUnlessAudio(void *, int category, SDL_LogPriority priority, const char *message)
+{
+    if (category != SDL_LOG_CATEGORY_AUDIO && sayOnward != nullptr)
+        sayOnward(sayOnwardData, category, priority, message);
+}
+
+void quietAudioLog()
+{
+    SDL_LogOutputFunction current;
+    void *data;
+    SDL_LogGetOutputFunction(&current, &data);
+    if (current == sayUnlessAudio)
+        return;
+    sayOnward = current;
+    sayOnwardData = data;
+    SDL_LogSetOutputFunction(sayUnlessAudio, nullptr);
+}
+
 // With no device, no sound server or an error, the game plays silent and says nothing.
 struct Device {
     SDL_AudioDeviceID id = 0;
@@ -106,6 +129,7 @@ void liveAlongside(DeviceLife &alongside)
 
 void openDevice()
 {
+    quietAudioLog();
     life = std::make_shared<DeviceLife>();
     if (audioOpensAlongside()) {
         noteEndStatus();

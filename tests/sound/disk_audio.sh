@@ -52,9 +52,8 @@ if [ "$case_name" = muted ]; then
 fi
 wait_game 60 "the recorded game"
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
-# Nothing else is said: the disk driver's own two lines are SDL's, asked for by the test.
-grep -v "^CRITICAL: " "$scratch/out.txt" >"$scratch/said.txt" || true
-[ ! -s "$scratch/said.txt" ] || fail "the game said: $(cat "$scratch/said.txt")"
+# Nothing is said, the disk driver's own lines neither.
+[ ! -s "$scratch/out.txt" ] || fail "the game said: $(cat "$scratch/out.txt")"
 [ -s "$capture" ] || fail "nothing was captured"
 
 found=$("$python" "$(dirname "${BASH_SOURCE[0]}")/find_sound.py" "$capture" \

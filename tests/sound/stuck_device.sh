@@ -72,8 +72,7 @@ esac
 # A generous wait: a game that waits for its device never ends at all.
 wait_game 30 "$way with the device $device"
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
-grep -v "^CRITICAL: " "$scratch/out.txt" >"$scratch/said.txt" || true
-[ ! -s "$scratch/said.txt" ] || fail "the game said: $(cat "$scratch/said.txt")"
+[ ! -s "$scratch/out.txt" ] || fail "the game said: $(cat "$scratch/out.txt")"
 
 # The recording is whole: its last line ended, and it plays back to the end it names.
 [ "$(tail -c 1 "$scratch/game.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
