@@ -10,6 +10,7 @@ namespace {
 
 constexpr int PCM = 1;
 constexpr std::uint32_t FASTER_RATE = 2 * mixer::RATE;  // the other rate taken, halved on reading
+// Of 16-bit samples, at the faster rate: the longest file.
 constexpr std::uint32_t MAX_DATA = MAX_SECONDS * FASTER_RATE * 2;
 // The data, its header and room for a few small chunks beside it.
 constexpr long long MAX_FILE_BYTES = MAX_DATA + 4096;
@@ -115,13 +116,16 @@ bool decode(const std::string &bytes, std::vector<std::int16_t> &samples, std::s
                 reason = "its data comes before its fmt chunk";
             else if (size == 0 || size % 2 != 0)
                 reason = "its data holds " + std::to_string(size) + " bytes, no whole samples";
-            else if (size > MAX_DATA)
+            else if (size > MAX_SECONDS * rate * 2)
                 reason = "it lasts longer than " + std::to_string(MAX_SECONDS) +
                          " seconds, far longer than any sound of the game";
             if (!reason.empty())
                 return false;
             readSamples(bytes, body, size, rate, samples);
-            return true;
+            if (samples.empty())
+                reason = "its one sample at " + std::to_string(rate) + " Hz makes none at " +
+                         std::to_string(mixer::RATE) + " Hz: there is no sound in it";
+            return reason.empty();
         }
         // Chunks are padded to an even size.
         at = body + size + (size % 2);

@@ -96,7 +96,10 @@ TEST(SoundWav, AnythingElseIsRefusedWithItsReason)
     const Samples two = {1, 2};
     const std::string good = wavFile(two);
     const std::string fmt = chunk("fmt ", format(1, 1, 22050, 16));
+    // The most bytes of data a sound may hold at each rate: the same length in seconds.
     const std::uint32_t longest = wav::MAX_SECONDS * 44100 * 2;
+    const std::uint32_t longestSlower = wav::MAX_SECONDS * 22050 * 2;
+    const std::string fasterFmt = chunk("fmt ", format(1, 1, 44100, 16));
     struct Case {
         std::string bytes;
         std::string reason;
@@ -131,9 +134,13 @@ TEST(SoundWav, AnythingElseIsRefusedWithItsReason)
         {riff(fmt + "dat"), "the file is cut short inside a chunk's header, 36 bytes in"},
         {riff(fmt + "d\ta\n" + le(100, 4)), "the chunk 36 bytes in claims 100 bytes, more than "
                                             "the file holds"},
-        {riff(chunk("fmt ", format(1, 1, 44100, 16)) +
-              chunk("data", std::string(longest + 2, 'a'))),
+        {riff(fasterFmt + chunk("data", std::string(longest + 2, 'a'))),
          "it lasts longer than 10 seconds, far longer than any sound of the game"},
+        {riff(fmt + chunk("data", std::string(longestSlower + 2, 'a'))),
+         "it lasts longer than 10 seconds, far longer than any sound of the game"},
+        // One sample at the faster rate halves to none.
+        {riff(fasterFmt + chunk("data", data({5}))),
+         "its one sample at 44100 Hz makes none at 22050 Hz: there is no sound in it"},
     };
     for (const Case &c : cases) {
         Samples read;
@@ -141,14 +148,21 @@ TEST(SoundWav, AnythingElseIsRefusedWithItsReason)
         EXPECT_FALSE(wav::decode(c.bytes, read, reason)) << c.reason;
         EXPECT_EQ(reason, c.reason);
     }
-    // The longest sound taken.
-    Samples read;
-    std::string reason;
-    EXPECT_TRUE(wav::decode(
-        riff(chunk("fmt ", format(1, 1, 44100, 16)) + chunk("data", std::string(longest, 'a'))),
-        read, reason))
-        << reason;
-    EXPECT_EQ(read.size(), longest / 4);
+    // The longest sound taken, at either rate, and the shortest.
+    const struct {
+        std::string bytes;
+        std::size_t samples;
+    } taken[] = {
+        {riff(fasterFmt + chunk("data", std::string(longest, 'a'))), longest / 4},
+        {riff(fmt + chunk("data", std::string(longestSlower, 'a'))), longestSlower / 2},
+        {riff(fasterFmt + chunk("data", data({5, 7}))), 1},
+    };
+    for (const auto &t : taken) {
+        Samples read;
+        std::string reason;
+        EXPECT_TRUE(wav::decode(t.bytes, read, reason)) << reason;
+        EXPECT_EQ(read.size(), t.samples);
+    }
 }
 
 // Each test runs in a process of its own, maybe beside the others: files of its own.
