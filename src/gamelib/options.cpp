@@ -32,8 +32,8 @@ std::string noteScale(Chosen &chosen, const char *value)
     char *end = nullptr;
     long scale = std::strtol(value, &end, 10);
     if (*value == '\0' || *end != '\0' || scale < 1 || scale > MAX_SCALE)
-        return "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE) + ", not \"" +
-               value + "\"";
+        return "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE) + ", not " +
+               journal::printableName(value, true);
     chosen.scale = static_cast<int>(scale);
     return "";
 }
@@ -93,7 +93,7 @@ std::string usageLine(const char *program)
         if (*c == '/' || *c == '\\')
             name = c + 1;
     }
-    return std::string("usage: ") + name +
+    return "usage: " + journal::printableName(name) +
            " [--fullscreen] [--mute] [--scale N] [--record FILE | --play FILE [--fast]] | --help | "
            "--version\n";
 }
@@ -119,7 +119,7 @@ std::string checkValue(const Option &option, int at, int argc, char **argv)
     // A forgotten value, more likely than a file named like an option: --record --scale 2 would
     // otherwise record into "--scale".
     if (std::strncmp(value, "--", 2) == 0)
-        return needs + " after it, not the option \"" + value + "\"";
+        return needs + " after it, not the option " + journal::printableName(value, true);
     // The journal would take an empty name for a recording kept in memory; the reader refuses one
     // itself.
     if (*value == '\0' && std::strcmp(option.name, "--record") == 0)
@@ -149,8 +149,9 @@ bool startJournal(const Chosen &chosen, std::string &error)
     if (!journal::read(chosen.playFile, recording, error))
         return false;
     if (recording.startLevel != 0) {
-        error = chosen.playFile + ":2: expected a recording of the whole program; this one holds "
-                                  "a game alone, which kestrow-replay plays";
+        error = journal::printableName(chosen.playFile) +
+                ":2: expected a recording of the whole program; this one holds "
+                "a game alone, which kestrow-replay plays";
         return false;
     }
     journal::play(recording, chosen.playFile);
@@ -166,8 +167,8 @@ std::string parse(int argc, char **argv, Chosen &chosen)
     for (int i = 1; i < argc; ++i) {
         const Option *option = find(argv[i]);
         if (option == nullptr)
-            return argv[i][0] == '-' ? "unknown option \"" + std::string(argv[i]) + "\""
-                                     : "unexpected argument \"" + std::string(argv[i]) + "\"";
+            return (argv[i][0] == '-' ? "unknown option " : "unexpected argument ") +
+                   journal::printableName(argv[i], true);
         const char *value = "";
         if (option->value != nullptr) {
             const std::string wrong = checkValue(*option, i + 1, argc, argv);

@@ -105,6 +105,11 @@ TEST(Options, AWrongCommandLineGetsALineSayingWhy)
         {{"--record", "a.rec", "--play", "b.rec"}, "--record and --play cannot go together"},
         {{"--fast"}, "--fast goes only with --play FILE"},
         {{"--fast", "--record", "a.rec"}, "--fast goes only with --play FILE"},
+        // Control characters never reach the terminal raw: a title set, a line split.
+        {{"\x1b]0;pwned\a"}, "unexpected argument \"\\x1b]0;pwned\\x07\""},
+        {{"--a\nb"}, "unknown option \"--a\\nb\""},
+        {{"--record", "--x\ty"}, "--record needs FILE after it, not the option \"--x\\ty\""},
+        {{"--scale", "2\r"}, "--scale takes a whole number from 1 to 8, not \"2\\x0d\""},
     };
     for (const Case &c : cases) {
         options::Chosen chosen;
