@@ -8,6 +8,10 @@
 
 namespace journal {
 
+// A title screen left waiting, where the game reads nothing but its keys, plays back as this
+// long at most: the recorded wait shows nothing.
+constexpr long long TITLE_WAIT_MS = 2000;
+
 Playback::Playback(const Recording &recording, const std::string &file)
     : script(recording), file(file)
 {
@@ -35,6 +39,8 @@ void Playback::refuse(const std::string &what)
     std::fflush(stderr);
     std::_Exit(2);
 }
+
+long long Playback::lastLineTime() const { return next == 0 ? 0 : script.events[next - 1].time; }
 
 std::string Playback::where() const
 {
@@ -93,8 +99,11 @@ void Playback::pump(long pump, bool turnEnds, CL_Keys &down)
         part(where() + "the recording ends turn " + std::to_string(script.events[next].number) +
              " at pump " + std::to_string(pump) + ", the playback does not");
     if (*stoppedBy == '\0' && script.events[next].kind == Event::PUMP &&
-        script.events[next].number == pump)
+        script.events[next].number == pump) {
+        if (!turnEnds)
+            shortened += std::max(script.events[next].time - lastLineTime() - TITLE_WAIT_MS, 0LL);
         keys = script.events[next++].keys;
+    }
     down = keys;
     // The manual was opened when the game was recorded.
     down[CL_KEY_C] = false;
@@ -139,7 +148,10 @@ int Playback::rest(int most, bool turnDue, long pumpNumber, long long now) const
         script.events[last].kind == Event::PUMP && script.events[last].number == pumpNumber;
     if (closesTurn && !ownKeys)
         last = next;
-    long long due = std::max(script.events[last].time - now, 0LL);
+    long long at = script.events[last].time;
+    if (!turnDue)
+        at = std::min(at, lastLineTime() + TITLE_WAIT_MS);
+    long long due = std::max(at - shortened - now, 0LL);
     if (!closesTurn && !ownKeys)
         due = std::min(due, static_cast<long long>(most));
     return static_cast<int>(std::min(due, static_cast<long long>(INT_MAX)));

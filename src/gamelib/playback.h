@@ -21,7 +21,8 @@ public:
     // The seconds the clock gives, from the recording's seed line; 0 once stopped.
     long long seed(long turns);
     // How long a pump rests, up to most, at now (milliseconds since the program started);
-    // turnDue: the game presented a turn's frames since the last pump.
+    // turnDue: the game presented a turn's frames since the last pump. The turns keep their
+    // recorded pace; a wait of the title screen's longer than 2 seconds is played as 2 seconds.
     int rest(int most, bool turnDue, long pumpNumber, long long now) const;
     // The program ends after turns: the recording must have ended too.
     void programEnded(long turns);
@@ -34,6 +35,7 @@ private:
     void stop(const char *reason);
     void part(const std::string &what);
     [[noreturn]] void refuse(const std::string &what);
+    long long lastLineTime() const;  // of the line before the next, 0 at the start
     std::string where() const;
     std::string describeNext() const;
 
@@ -42,7 +44,8 @@ private:
     size_t next = 0;  // the line to come
     CL_Keys keys;     // of the last pump line used
     size_t nextAtLastPump = 0;
-    int idlePumps = 0;  // pumps in a row that used no line of the recording
+    int idlePumps = 0;        // pumps in a row that used no line of the recording
+    long long shortened = 0;  // milliseconds of title waits left out so far
     const char *stoppedBy = "";
 };
 

@@ -103,21 +103,31 @@ void playTitlePumps(int count)
 }
 
 // Playing back at the recorded pace: an idle pump rests up to its most, not past the next line's
-// time; the pump that uses the line (its keys, or the turn it closes) waits for all of its time.
-// Fast, or a recording of version 1, keeps the back-end's own rest.
+// time; the pump that uses the line (its keys, or the turn it closes) waits for all of its time,
+// but a title screen's wait for at most 2 seconds, and the turns after it keep their pace. Fast,
+// or a recording of version 1, keeps the back-end's own rest.
 TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
 {
     nullback::restart();
-    const std::string far = "kestrow-recording 2\n100000000 pump 3 16\n100000001 pump 4\n";
+    const std::string far = "kestrow-recording 2\n100000000 pump 3 16\n100000001 pump 4\n"
+                            "100000600 turn 1 0 0000000000000000\n";
     journal::Recording r;
     std::string error;
     ASSERT_TRUE(readText(far, r, error)) << error;
     journal::play(r, "far.rec");
     EXPECT_EQ(journal::restBeforePump(100), 100);
     playTitlePumps(3);
-    EXPECT_GT(journal::restBeforePump(100), 99000000);
+    EXPECT_LE(journal::restBeforePump(100), 2000);
     journal::setFast(true);
     EXPECT_EQ(journal::restBeforePump(100), 100);
+    journal::setFast(false);
+    // Pump 3, used, came at 2 seconds; pump 4 comes 1 ms after it, the turn 599 ms after that.
+    playTitlePumps(1);
+    const int beforePump4 = journal::restBeforePump(100);
+    EXPECT_LE(beforePump4, 2001);
+    playTitlePumps(1);
+    presentTurn();
+    EXPECT_NEAR(journal::restBeforePump(1) - beforePump4, 599, 300);
 
     nullback::restart();
     ASSERT_TRUE(readText("kestrow-recording 2\n0 pump 3 16\n0 pump 4\n", r, error)) << error;
