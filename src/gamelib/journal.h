@@ -53,7 +53,8 @@ void watch(TurnWatcher watcher);
 using PartHandler = void (*)(const std::string &what);
 void onPart(PartHandler handler);
 // Whether playback has used every line of the recording, and how it ended: "Escape" (pressed
-// during playback), "the end of the recording" or "" while it goes on.
+// during playback, or held in the recording's last keys as its lines ran out), "the end of the
+// recording" or "" while it goes on.
 bool playedOut();
 const char *playbackStop();
 

@@ -88,8 +88,10 @@ void Playback::pump(long pump, bool turnEnds, CL_Keys &down)
     // The real keyboard counts only for Escape, which the window's closing also sets.
     if (down[CL_KEY_ESCAPE])
         stop("Escape");
+    // Past the last line the recorded keys still hold: Escape held from play into the title ends
+    // the program with no line for the game's last pump.
     if (*stoppedBy == '\0' && next == script.events.size())
-        stop("the end of the recording");
+        stop(keys[CL_KEY_ESCAPE] ? "Escape" : "the end of the recording");
     if (*stoppedBy == '\0' && script.events[next].kind == Event::PUMP &&
         script.events[next].number < pump)
         refuse(where() + "expected a pump after pump " + std::to_string(pump - 1) +

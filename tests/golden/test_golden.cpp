@@ -85,4 +85,28 @@ TEST(GoldenGames, EachPlaysBackAsItsStoredOutputSays)
     }
 }
 
+// Escape held from play into the title: the program ends with no line for the game's last pump,
+// the keys of the recording's last line still held. A golden game cut after turn 5, held there.
+TEST(GoldenGames, EscapeHeldPastTheLastLineEndsByEscape)
+{
+    std::vector<std::string> lines = linesOf(std::string(GOLDEN_FOLDER) + "/lost-to-a-shell.rec");
+    ASSERT_GE(lines.size(), 10u);
+    ASSERT_EQ(lines[9], "turn 5 6 d0e39c2043065abe");
+    const std::string base = testing::TempDir() + "kestrow-escape-" + std::to_string(getpid());
+    {
+        std::ofstream out(base + ".rec");
+        for (size_t i = 0; i < 10; ++i)
+            out << lines[i] << "\n";
+        out << "pump 5 49\n";
+    }
+    int status = playInChild(base + ".rec", base + ".out");
+    std::vector<std::string> actual = linesOf(base + ".out");
+    std::remove((base + ".rec").c_str());
+    std::remove((base + ".out").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_FALSE(actual.empty());
+    EXPECT_EQ(actual.back(),
+              "result: levels won 0, games 1, last game left with Escape, ended by Escape");
+}
+
 }  // namespace

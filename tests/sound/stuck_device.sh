@@ -1,7 +1,8 @@
 # stuck_device.sh -- the game leaves whatever its sound device does: SDL's disk audio driver
 # writing into a FIFO nobody opens (the device's opening never returns) or one whose reader read a
 # little and stopped (the device's thread blocks in its write), under its own Xvfb. Q, Escape held
-# from play into the title, the window closed or SIGTERM must end the game, its recording whole.
+# from play into the title, the window closed or SIGTERM must end the game, its recording whole
+# and naming how it ended.
 # Usage: stuck_device.sh KESTROW-LINUX KESTROW-REPLAY SOURCE-FOLDER DEVICE WAY
 #        DEVICE: unread or stalled; WAY: q, escape, close or term
 set -euo pipefail
@@ -81,4 +82,10 @@ wait_game 30 "$way with the device $device"
     fail "the recording does not play back: $(cat "$scratch/replay-errors.txt")"
 [ ! -s "$scratch/replay-errors.txt" ] ||
     fail "the recording is not whole: $(cat "$scratch/replay-errors.txt")"
+# Escape ends the program from the game's end; the others at the title, as Q.
+ending="ended by Q"
+[ "$way" = escape ] && ending="ended by Escape"
+tail -n 1 "$scratch/replay.txt" | grep -q ", $ending\$" ||
+    fail "the recording's playback does not end as the game did ($ending):" \
+        "$(tail -n 1 "$scratch/replay.txt")"
 echo "$case_name: $(tail -n 1 "$scratch/replay.txt")"
