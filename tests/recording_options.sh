@@ -27,17 +27,18 @@ golden="$source_dir/tests/golden/won-a-level.rec"
 printf 'kestrow-recording 1\npump 0 16 99\n' >"$scratch/bad-key.rec"
 printf 'kestrow-recording 1\nseed 1' >"$scratch/cut-first.rec"
 # The same game with the digest of its fifth turn changed.
-awk '/^turn 5 / { $4 = "0000000000000000" } { print }' "$golden" >"$scratch/changed.rec"
+awk '$2 == "turn" && $3 == 5 { $5 = "0000000000000000" } { print }' "$golden" >"$scratch/changed.rec"
 # A game cut in the middle of the line of its 20th turn, as a full disk leaves it.
-cut_at=$(grep -n '^turn 20 ' "$golden" | cut -d: -f1)
+cut_at=$(grep -n '^[0-9]* turn 20 ' "$golden" | cut -d: -f1)
 { head -n $((cut_at - 1)) "$golden"; sed -n "${cut_at}p" "$golden" | head -c 9; } \
     >"$scratch/cut.rec"
 # A lost game whose last turn comes before the pump line that should have come before it: the
-# pump's number has passed when the playback reaches it.
+# pump's number has passed when the playback reaches it. The moved line takes the turn's time.
 shell="$source_dir/tests/golden/lost-to-a-shell.rec"
-awk '/^pump 33 50$/ { held = $0; next } { print } /^turn 34 / { print held }' "$shell" \
+awk '$2 == "pump" && $3 == 33 && $4 == 50 { held = $0; next } { print }
+     $2 == "turn" && $3 == 34 { time = $1; $0 = held; $1 = time; print }' "$shell" \
     >"$scratch/stepped-back.rec"
-stepped_line=$(grep -n '^pump 33 50$' "$scratch/stepped-back.rec" | cut -d: -f1)
+stepped_line=$(grep -n '^[0-9]* pump 33 50$' "$scratch/stepped-back.rec" | cut -d: -f1)
 mkfifo "$scratch/fifo"
 newline_name=$'new\nline.rec'
 
@@ -56,7 +57,7 @@ for program in "$replay" "$game --play" "$game --fast --play"; do
     [ "$(grep -c 'ends early' "$scratch/out.txt")" -eq 1 ] || fail "$program: not said once"
     expect 0 "cut-first.rec:2: the recording ends early" $program "$scratch/cut-first.rec"
 done
-expect 1 "changed.rec:$(grep -n '^turn 5 ' "$golden" | cut -d: -f1): turn 5 differs" \
+expect 1 "changed.rec:$(grep -n '^[0-9]* turn 5 ' "$golden" | cut -d: -f1): turn 5 differs" \
     "$replay" "$scratch/changed.rec"
 # Every whole turn before the cut agrees with the whole game.
 expect 0 "$(grep '^turn 19 ' "${golden%.rec}.out")" "$replay" "$scratch/cut.rec"

@@ -91,13 +91,15 @@ TEST(GoldenGames, EscapeHeldPastTheLastLineEndsByEscape)
 {
     std::vector<std::string> lines = linesOf(std::string(GOLDEN_FOLDER) + "/lost-to-a-shell.rec");
     ASSERT_GE(lines.size(), 10u);
-    ASSERT_EQ(lines[9], "turn 5 6 d0e39c2043065abe");
+    const std::string turn5 = " turn 5 6 d0e39c2043065abe";
+    ASSERT_EQ(lines[9].substr(lines[9].find(' ')), turn5);
     const std::string base = testing::TempDir() + "kestrow-escape-" + std::to_string(getpid());
     {
         std::ofstream out(base + ".rec");
         for (size_t i = 0; i < 10; ++i)
             out << lines[i] << "\n";
-        out << "pump 5 49\n";
+        // At the turn's time.
+        out << lines[9].substr(0, lines[9].find(' ')) << " pump 5 49\n";
     }
     int status = playInChild(base + ".rec", base + ".out");
     std::vector<std::string> actual = linesOf(base + ".out");

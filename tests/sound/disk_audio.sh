@@ -34,11 +34,12 @@ if [ "$case_name" = missing ] || [ "$case_name" = broken ]; then
 fi
 
 # A golden game whose player fires at turn 4, recorded again at a pace of its own: the title
-# pumps 40 times over four seconds before P, time to press M there; the first five turns take
-# 600 ms each, so that the level's sound and an enemy's shot at turn 3 have ended when the shot
-# starts, and the rest 120 ms.
-awk 'NR == 1 { print "kestrow-recording 2"; t = 4000; next }
-     { if ($1 == "turn") t += ++turns <= 5 ? 600 : 120; if ($1 == "pump") $2 += 40; print t, $0 }' \
+# pumps 40 times over four seconds before P, time to press M there (a line at pump 20 keeps each
+# wait to 2 seconds, which a playback keeps whole); the first five turns take 600 ms each, so
+# that the level's sound and an enemy's shot at turn 3 have ended when the shot starts, and the
+# rest 120 ms.
+awk 'NR == 1 { print; print 2000, "pump 20"; t = 4000; next }
+     { if ($2 == "turn") t += ++turns <= 5 ? 600 : 120; if ($2 == "pump") $3 += 40; $1 = t; print }' \
     "$source_folder/tests/golden/won-a-level.rec" >"$scratch/shot.rec"
 capture=$scratch/capture.raw
 

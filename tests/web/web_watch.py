@@ -48,8 +48,8 @@ def parted(text):
     lines = text.splitlines(keepends=True)
     for i, line in enumerate(lines):
         words = line.split()
-        if words[:2] == ["turn", "3"]:
-            words[3] = words[3][:-1] + ("0" if words[3][-1] != "0" else "1")
+        if words[1:3] == ["turn", "3"]:
+            words[4] = words[4][:-1] + ("0" if words[4][-1] != "0" else "1")
             lines[i] = " ".join(words) + "\n"
             return "".join(lines)
     raise Failure("the golden game has no third turn")
@@ -58,9 +58,9 @@ def parted(text):
 def garbled(text):
     """The recording with the number of its second pump line made a word."""
     lines = text.splitlines(keepends=True)
-    second = [i for i, line in enumerate(lines) if line.startswith("pump ")][1]
+    second = [i for i, line in enumerate(lines) if line.split()[1:2] == ["pump"]][1]
     words = lines[second].split()
-    lines[second] = " ".join([words[0], "x"] + words[2:]) + "\n"
+    lines[second] = " ".join(words[:2] + ["x"] + words[3:]) + "\n"
     return "".join(lines)
 
 
