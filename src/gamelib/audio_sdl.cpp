@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gamelib/mixer.h"
@@ -101,7 +102,7 @@ struct Device {
 constexpr auto CLOSE_BOUND = std::chrono::milliseconds(500);
 
 // The device's life, shared with the thread that opens and closes it, which the game may leave
-// behind.
+// behind: made once, and never freed, since that thread may still use it at the process's end.
 struct DeviceLife {
     Device device;
     std::mutex lock;
@@ -109,7 +110,7 @@ struct DeviceLife {
     bool leaving = false;  // the game ends: the device is not started, and is closed
     bool closed = false;
 };
-std::shared_ptr<DeviceLife> life;
+DeviceLife *life = nullptr;
 bool deviceLeft = false;  // a device that did not close in time
 
 // Where the platform has threads, the device opens, plays and closes on a thread of its own.
@@ -130,10 +131,10 @@ void liveAlongside(DeviceLife &alongside)
 void openDevice()
 {
     quietAudioLog();
-    life = std::make_shared<DeviceLife>();
+    life = new DeviceLife;
     if (audioOpensAlongside()) {
         noteEndStatus();
-        std::thread([kept = life] { liveAlongside(*kept); }).detach();
+        std::thread([alongside = life] { liveAlongside(*alongside); }).detach();
         return;
     }
     life->device.start();
@@ -145,7 +146,7 @@ bool closeDevice()
 {
     if (life == nullptr)
         return !deviceLeft;
-    std::shared_ptr<DeviceLife> ending = std::move(life);
+    DeviceLife *ending = std::exchange(life, nullptr);
     if (!audioOpensAlongside()) {
         ending->device.stop();
         return true;
