@@ -61,10 +61,10 @@ wait_for_title()
 
 case "$case_name" in
 options)
-    usage="usage: kestrow-linux [--fullscreen] [--mute] [--scale N] [--record FILE | --play FILE [--fast]]"
+    usage="usage: kestrow-linux [--fullscreen] [--mute] [--scale N] [--integer] [--record FILE | --play FILE [--fast]]"
     for help in --help -h; do
         expect 0 "$usage" "$game" "$help"
-        for word in --fullscreen --mute --scale --record --play --fast --help -h --version P C Q \
+        for word in --fullscreen --mute --scale --integer --record --play --fast --help -h --version P C Q \
             Space Esc F11 M X; do
             grep -qw -- "$word" "$scratch/out.txt" || fail "$help does not mention $word"
         done

@@ -50,6 +50,11 @@ const Option OPTIONS[] = {
          return std::string();
      }},
     {"--scale", "N", "open the window N times as large, as far as the screen allows", noteScale},
+    {"--integer", nullptr, "scale the picture by whole factors only (black bars around it)",
+     [](Chosen &chosen, const char *) {
+         chosen.integer = true;
+         return std::string();
+     }},
     {"--record", "FILE", "record the session into FILE",
      [](Chosen &chosen, const char *file) {
          chosen.record = true;
@@ -94,8 +99,8 @@ std::string usageLine(const char *program)
             name = c + 1;
     }
     return "usage: " + journal::printableName(name) +
-           " [--fullscreen] [--mute] [--scale N] [--record FILE | --play FILE [--fast]] | --help | "
-           "--version\n";
+           " [--fullscreen] [--mute] [--scale N] [--integer] [--record FILE | --play FILE "
+           "[--fast]] | --help | --version\n";
 }
 
 const Option *find(const char *argument)
@@ -219,7 +224,7 @@ int take(int argc, char **argv)
         return 0;
     }
     findData({&chosen.recordFile, &chosen.playFile});
-    setWindowStart(chosen.scale, chosen.fullscreen);
+    setWindowStart(chosen.scale, chosen.fullscreen, chosen.integer);
     startMuted(chosen.mute);
     if (!startJournal(chosen, wrong))
         return refuse(wrong, argv[0]);

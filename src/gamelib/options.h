@@ -11,6 +11,7 @@ struct Chosen {
     bool version = false;
     bool fullscreen = false;
     bool mute = false;
+    bool integer = false;
     int scale = 1;
     bool record = false;
     std::string recordFile;

@@ -57,11 +57,11 @@ void freePicture(CL_Surface *picture);
 CL_String wrapLines(const CL_String &text, size_t width);
 
 // The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
-// from that up, and shows the frame scaled by the largest whole factor that fits, centred.
+// from that up, and shows the frame as large as fits, its aspect kept, centred (frame_scale.h).
 
-// The window's first size, scale times the frame's as far as the screen allows, and its mode, as
-// the options ask.
-void setWindowStart(int scale, bool fullscreen);
+// The window's first size, scale times the frame's as far as the screen allows, its mode, and
+// whether the frame is scaled by whole factors only, as the options ask.
+void setWindowStart(int scale, bool fullscreen, bool integer);
 // Opens the window for a frame of that size, at the size and in the mode the start options ask.
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen);
 // Shows the window black, before the first frame.

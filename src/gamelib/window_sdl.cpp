@@ -1,13 +1,9 @@
 // window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start size
+#include "gamelib/frame_scale.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -20,12 +16,13 @@ SDL_Surface *offscreen = nullptr;
 SDL_Surface *frame = nullptr;   // where the game draws: offscreen or the window's pixels
 SDL_Surface *screen = nullptr;  // the window's pixels at the last layout, unless shared pictures
 int windowWidth = 0, windowHeight = 0;  // the window's size at the last layout
-int factor = 1;
 SDL_Rect picture{};      // the scaled frame's place in the window; black bars around it
+FrameScaler scaler;      // ready for the picture's size
 bool barsShown = false;  // the whole window has been shown since the last layout
 
 int startScale = 1;
 bool startFullscreen = false;
+bool wholeFactors = false;  // --integer: the frame scaled by whole factors only
 
 void createOffscreen(Uint32 format)
 {
@@ -51,9 +48,17 @@ void useOffscreen(Uint32 format)
         SDL_FillRect(offscreen, nullptr, 0);
     }
     frame = offscreen;
-    factor = std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
-    picture = {(windowWidth - frameWidth * factor) / 2, (windowHeight - frameHeight * factor) / 2,
-               frameWidth * factor, frameHeight * factor};
+    const Placement place =
+        placeFrame(frameWidth, frameHeight, windowWidth, windowHeight, wholeFactors);
+    picture = {place.x, place.y, place.width, place.height};
+    scaler.prepare(frameWidth, frameHeight, picture.w, picture.h);
+}
+
+// The frame scaled into the picture's place in the window's pixels.
+void scaleFrame(Uint8 *pixels, int pitch)
+{
+    scaler.scale(static_cast<const Uint8 *>(offscreen->pixels), offscreen->pitch,
+                 pixels + picture.y * pitch + picture.x * 4, pitch);
 }
 
 // Fits the frame into the window at its present size. Resizing takes the window's pixels away
@@ -87,98 +92,11 @@ void layOut()
         if (frame != nullptr)
             copyFrame(offscreen, screen, {0, 0, 0, 0});
         frame = screen;
-        factor = 1;
         picture = {0, 0, frameWidth, frameHeight};
         return;
     }
     useOffscreen(screen->format->format);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-}
-
-// One row of the frame into the window, each pixel repeated F times; F known to the compiler
-// lets it copy whole groups at once. Where SSE2 is there (every x86-64), four pixels at a time
-// become F full stores; into an aligned row they go straight to memory, past the cache: the window
-// system reads them from there, and nothing of the frame is read back here.
-#if defined(__SSE2__)
-template <int F, bool STREAM> int widenFours(const Uint32 *in, Uint32 *out, int width)
-{
-    auto put = [](__m128i *to, __m128i four) {
-        if constexpr (STREAM)
-            _mm_stream_si128(to, four);
-        else
-            _mm_storeu_si128(to, four);
-    };
-    int x = 0;
-    for (; x + 4 <= width; x += 4, out += 4 * F) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        __m128i *to = reinterpret_cast<__m128i *>(out);
-        if constexpr (F == 2) {
-            put(to, _mm_unpacklo_epi32(four, four));
-            put(to + 1, _mm_unpackhi_epi32(four, four));
-        } else if constexpr (F == 3) {
-            put(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
-            put(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
-            put(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
-        } else {
-            static_assert(F == 4, "four pixels widen into two, three or four stores");
-            put(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
-            put(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
-            put(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
-            put(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
-        }
-    }
-    return x;
-}
-#endif
-
-template <int F> void widenRow(const Uint32 *in, Uint32 *out, int width)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    x = reinterpret_cast<uintptr_t>(out) % 16 == 0 ? widenFours<F, true>(in, out, width)
-                                                   : widenFours<F, false>(in, out, width);
-    out += x * F;
-#endif
-    for (; x < width; ++x)
-        for (int i = 0; i < F; ++i)
-            *out++ = in[x];
-}
-
-void widenRow(const Uint32 *in, Uint32 *out, int width)
-{
-    switch (factor) {
-    case 1: std::memcpy(out, in, size_t(width) * 4); break;
-    case 2: widenRow<2>(in, out, width); break;
-    case 3: widenRow<3>(in, out, width); break;
-    case 4: widenRow<4>(in, out, width); break;
-    default:
-        for (int x = 0; x < width; ++x)
-            for (int i = 0; i < factor; ++i)
-                *out++ = in[x];
-    }
-}
-
-// Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
-// of blocks is the frame's row widened factor times (the row read stays in the cache), or without
-// SSE2 widened once and copied down.
-void scaleFrame(Uint8 *pixels, int pitch)
-{
-    for (int y = 0; y < frameHeight; ++y) {
-        const Uint32 *in = reinterpret_cast<const Uint32 *>(
-            static_cast<const Uint8 *>(offscreen->pixels) + y * offscreen->pitch);
-        Uint8 *top = pixels + (picture.y + y * factor) * pitch + picture.x * 4;
-#if defined(__SSE2__)
-        for (int i = 0; i < factor; ++i)
-            widenRow(in, reinterpret_cast<Uint32 *>(top + i * pitch), frameWidth);
-#else
-        widenRow(in, reinterpret_cast<Uint32 *>(top), frameWidth);
-        for (int i = 1; i < factor; ++i)
-            std::memcpy(top + i * pitch, top, size_t(picture.w) * 4);
-#endif
-    }
-#if defined(__SSE2__)
-    _mm_sfence();  // the stores past the cache are all done before the window system reads them
-#endif
 }
 
 // The part of the window to show: all of it the first time after a layout, for the bars.
@@ -209,7 +127,7 @@ bool draw()
         showSharedPicture(shownPart());
         return true;
     }
-    if (factor == 1) {
+    if (picture.w == frameWidth && picture.h == frameHeight) {
         copyFrame(offscreen, screen, picture);  // clipped if the window is smaller
     } else if (screen->format->BytesPerPixel == 4) {
         scaleFrame(static_cast<Uint8 *>(screen->pixels), screen->pitch);
@@ -244,10 +162,11 @@ int startFactor()
 
 }  // namespace
 
-void setWindowStart(int scale, bool fullscreen)
+void setWindowStart(int scale, bool fullscreen, bool integer)
 {
     startScale = scale;
     startFullscreen = fullscreen;
+    wholeFactors = integer;
 }
 
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen)

@@ -27,6 +27,7 @@ TEST(Options, EachOptionIsNotedWithItsValue)
         bool fullscreen, record, play, fast, help, version;
         std::string file;  // the recording's or the playback's
         bool mute = false;
+        bool integer = false;
     };
     const Case cases[] = {
         {{}, 1, false, false, false, false, false, false, ""},
@@ -64,6 +65,28 @@ TEST(Options, EachOptionIsNotedWithItsValue)
          false,
          "a.rec",
          true},
+        {{"--integer", "--fullscreen"},
+         1,
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         "",
+         false,
+         true},
+        {{"--scale", "2", "--integer"},
+         2,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         "",
+         false,
+         true},
         // Asked for help, the player gets it whatever the options' values mean.
         {{"--scale", "99", "--fast", "--help"}, 1, false, false, false, true, true, false, ""},
     };
@@ -79,6 +102,7 @@ TEST(Options, EachOptionIsNotedWithItsValue)
         EXPECT_EQ(chosen.help, c.help) << said;
         EXPECT_EQ(chosen.version, c.version) << said;
         EXPECT_EQ(chosen.mute, c.mute) << said;
+        EXPECT_EQ(chosen.integer, c.integer) << said;
         EXPECT_EQ(c.record ? chosen.recordFile : chosen.playFile, c.file) << said;
     }
 }
@@ -120,15 +144,15 @@ TEST(Options, AWrongCommandLineGetsALineSayingWhy)
 TEST(Options, TheHelpNamesTheProgramEveryOptionAndTheKeys)
 {
     const std::string help = options::usage("/usr/games/kestrow-linux");
-    EXPECT_EQ(help.rfind("usage: kestrow-linux [--fullscreen] [--mute] [--scale N] [--record FILE "
-                         "| --play FILE [--fast]] | --help | --version\n",
+    EXPECT_EQ(help.rfind("usage: kestrow-linux [--fullscreen] [--mute] [--scale N] [--integer] "
+                         "[--record FILE | --play FILE [--fast]] | --help | --version\n",
                          0),
               0u)
         << help;
-    for (const char *word :
-         {"  --fullscreen", "  --scale N", "  --record FILE", "  --play FILE", "  --fast",
-          "  --help", "-h", "  --version", "P plays", "C opens", "Q quits", "Space fires",
-          "Esc ends", "F11", "  --mute", "M, or X on a gamepad, turns the sound off and on"})
+    for (const char *word : {"  --fullscreen", "  --scale N", "  --record FILE", "  --play FILE",
+                             "  --fast", "  --integer", "  --help", "-h", "  --version", "P plays",
+                             "C opens", "Q quits", "Space fires", "Esc ends", "F11", "  --mute",
+                             "M, or X on a gamepad, turns the sound off and on"})
         EXPECT_NE(help.find(word), std::string::npos) << word << " is missing from:\n" << help;
     EXPECT_EQ(options::usage("C:\\Kestrow\\Kestrow.exe").rfind("usage: Kestrow.exe ", 0), 0u);
 }
