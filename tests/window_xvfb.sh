@@ -3,25 +3,20 @@
 # Usage: window_xvfb.sh <kestrow-linux> <source dir> <screenshot dir> resize|fullscreen|expose|
 #                       destroyed
 #   resize      no window manager: the window resized to 1280 x 960 shows the game at 2 x
-#   fullscreen  Openbox on a 1920 x 1080 screen: Alt+Enter and F11 to fullscreen and back, P and
-#               Escape after each, closing the window in fullscreen
-#   expose      another window over a corner and away again: the picture and bars shown again
+#   fullscreen  Openbox on a 1920 x 1080 screen, --integer: Alt+Enter and F11 to fullscreen and
+#               back, P and Escape after each, closing the window in fullscreen
+#   expose      --integer, another window over a corner and away again: the picture and bars shown
+#               again
 #   destroyed   another program destroys the window, at the title at 1 x and in play at 2 x: the
 #               game ends on its own error line
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/window_lib.sh"
 
 game=$(realpath "$1")
 source_dir=$(realpath "$2")
 case_name=$4
 images=$source_dir/images
-wm_pid=""
-
-stop_window_manager()
-{
-    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-}
-on_cleanup+=(stop_window_manager)
 
 require_tools Xvfb xdotool xwininfo xprop import convert compare python3
 fresh_shots "$3"
@@ -66,34 +61,6 @@ expect_part()
     fail "no $(basename "$2") at ($3, $4) in the window ($differing pixels differ; see $shot)"
 }
 
-geometry()
-{
-    xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '
-}
-
-# expect_geometry WIDTH HEIGHT SECONDS -- waits until the window has that size.
-expect_geometry()
-{
-    for _ in $(seq $(($3 * 10))); do
-        [[ "$(geometry)" == *"WIDTH=$1 HEIGHT=$2 "* ]] && return
-        sleep 0.1
-    done
-    fail "the window is not $1 x $2 but $(geometry)"
-}
-
-# Keys as the player types them, to the window the window manager gave the focus.
-key()
-{
-    xdotool windowactivate "$window" 2>/dev/null || true
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
-        sleep 0.1
-    done
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
-        fail "the window manager does not give the game's window the focus"
-    xdotool key --delay 0 "$1"
-}
-
 # viewable_within SECONDS -- whether the window is shown (mapped, with its parents) within that time.
 viewable_within()
 {
@@ -102,21 +69,6 @@ viewable_within()
         sleep 0.1
     done
     return 1
-}
-
-start_window_manager()
-{
-    # Openbox names its theme on the root last as it starts: a window the game maps before then
-    # may be taken while Openbox is still starting. A theme left named by an Openbox stopped
-    # before goes first.
-    xprop -root -remove _OB_THEME 2>/dev/null || true
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 300); do
-        xprop -root _OB_THEME 2>/dev/null | grep -q ' = ' && return
-        sleep 0.1
-    done
-    fail "Openbox did not start"
 }
 
 splash=$images/other/splash.png
@@ -168,7 +120,8 @@ fullscreen)
     require_tools openbox identify
     start_xvfb 1920x1080
     start_window_manager
-    run_game_here
+    # Whole factors: 2 x in the middle of the screen, pixel for pixel.
+    run_game_here --integer
     # Beside a busy full suite the new window was at times placed by Openbox and then left
     # unmapped on the root, the game running on; the likeliest cause, a window mapped while
     # Openbox still started, is waited out above. Should it come again, that start is told with
@@ -183,7 +136,7 @@ fullscreen)
         kill "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
         start_window_manager
-        run_game_here
+        run_game_here --integer
     fi
     expect_window title "$splash" 30
     windowed=$(geometry)
@@ -215,7 +168,7 @@ fullscreen)
 expose)
     require_tools xmessage
     start_xvfb 1400x1000
-    run_game_here
+    run_game_here --integer
     expect_window title "$splash" 30
     # Wider than twice the frame: black bars at the sides and above and below the picture.
     xdotool windowmove "$window" 0 0 windowsize "$window" 1340 1000

@@ -8,6 +8,8 @@
   e2e_screen.py pace WINDOW KEY TAPS       taps KEY TAPS times, each read in a turn of its own,
                                            then prints the shortest turn of the next few, in ms
   e2e_screen.py close WINDOW               asks the window to close, as a window manager does
+  e2e_screen.py maximize WINDOW            asks the window manager to maximise the window, as
+                                           its title bar's button does
 Pictures are paths relative to the images folder given in KESTROW_IMAGES.
 """
 import ctypes
@@ -116,6 +118,8 @@ def xlib():
     lib.XFlush.argtypes = [ctypes.c_void_p]
     lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     return lib
 
 
@@ -208,6 +212,26 @@ def close(window):
     lib.XCloseDisplay(display)
 
 
+def maximize(window):
+    """The window manager's own protocol (EWMH): a message to the root, which it listens on."""
+    lib = xlib()
+    display = open_display(lib)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = lib.XInternAtom(display, b"_NET_WM_STATE", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = 1  # add the states
+    event.xclient.data[1] = lib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+    event.xclient.data[2] = lib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+    event.xclient.data[3] = 1  # asked by a program, not a pager
+    substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask, SubstructureRedirectMask
+    lib.XSendEvent(display, lib.XDefaultRootWindow(display), 0, substructure,
+                   ctypes.byref(event))
+    lib.XFlush(display)
+    lib.XCloseDisplay(display)
+
+
 def main(args):
     if len(args) < 2:
         sys.exit(__doc__)
@@ -229,6 +253,9 @@ def main(args):
         return 0
     if command == "close" and len(rest) == 1:
         close(int(rest[0], 0))
+        return 0
+    if command == "maximize" and len(rest) == 1:
+        maximize(int(rest[0], 0))
         return 0
     sys.exit(__doc__)
 
