@@ -76,7 +76,8 @@ expect_filled()
     factor=$(((ph + 479) / 480))
     convert "$splash" -scale "$((100 * factor))%" -filter point -interpolate bilinear \
         -distort Resize "${pw}x$ph!" "$expected" || fail "cannot scale the title"
-    for _ in $(seq 300); do
+    local deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         if capture_window "$window" "$shot" 2>/dev/null; then
             wrong=$(filled_wrong "$shot" "$2" "$3" "$expected")
             [ -z "$wrong" ] && return
