@@ -16,6 +16,9 @@ Placement placeFrame(int frameWidth, int frameHeight, int windowWidth, int windo
             std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
         width = frameWidth * factor;
         height = frameHeight * factor;
+    } else if (windowWidth < frameWidth || windowHeight < frameHeight) {
+        width = frameWidth;  // a screen smaller than the frame shows it at 1 x, clipped
+        height = frameHeight;
     } else if (int64_t(windowWidth) * frameHeight <= int64_t(windowHeight) * frameWidth) {
         width = windowWidth;  // as wide as the window: any bars above and below
         height = int(int64_t(windowWidth) * frameHeight / frameWidth);
@@ -39,6 +42,68 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t share)
     const uint32_t high =
         ((a >> 8 & 0x00FF00FF) * keep + (b >> 8 & 0x00FF00FF) * share + 0x00800080) & 0xFF00FF00;
     return low | high;
+}
+
+#if defined(__SSE2__)
+// Four pixels of a and of b mixed byte by byte as blend does, each byte by its own share: low
+// holds the shares of the first two pixels' bytes, high those of the last two.
+inline __m128i blendFour(__m128i a, __m128i b, __m128i low, __m128i high)
+{
+    const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256),
+                  half = _mm_set1_epi16(128);
+    auto mix = [&](__m128i a16, __m128i b16, __m128i share) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, _mm_sub_epi16(whole, share)),
+                                          _mm_mullo_epi16(b16, share));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    return _mm_packus_epi16(mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), low),
+                            mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), high));
+}
+#endif
+
+// Where SSE2 is there, the window's rows are written four pixels at a time from the first
+// aligned one, straight to memory past the cache, as the whole factors' are: the pixels before it
+// are written one by one, and so are any after the last four.
+int alignedFrom(const uint32_t *out, int width)
+{
+#if defined(__SSE2__)
+    return std::min(width, int((16 - reinterpret_cast<uintptr_t>(out) % 16) % 16 / 4));
+#else
+    return width;
+#endif
+}
+
+// A row put into the window.
+void putRow(const uint32_t *in, uint32_t *out, int width)
+{
+    int x = alignedFrom(out, width);
+    std::memcpy(out, in, size_t(x) * 4);
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x)));
+#endif
+    std::memcpy(out + x, in + x, size_t(width - x) * 4);
+}
+
+// Two rows mixed into the window, share 256ths of the lower.
+void blendRows(const uint32_t *upper, const uint32_t *lower, uint32_t share, uint32_t *out,
+               int width)
+{
+    const int head = alignedFrom(out, width);
+    int x = 0;
+    for (; x < head; ++x)
+        out[x] = blend(upper[x], lower[x], share);
+#if defined(__SSE2__)
+    const __m128i shares = _mm_set1_epi16(short(share));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + x));
+        _mm_stream_si128(reinterpret_cast<__m128i *>(out + x), blendFour(a, b, shares, shares));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = blend(upper[x], lower[x], share);
 }
 
 // One row of the frame into the window, each pixel repeated F times; F known to the compiler
@@ -123,8 +188,10 @@ std::vector<FrameScaler::Step> FrameScaler::steps(int frameSide, int side)
         const int64_t twice = (2 * int64_t(p) + 1) * n * frameSide - side;
         const int64_t k = twice / (2 * side), r = twice % (2 * side);
         const int from = int(k / n);
-        const bool edge = (k + 1) / n != from && from + 1 < frameSide;
-        result[size_t(p)] = {from, edge ? uint32_t((r * 256 + side) / (2 * side)) : 0};
+        if ((k + 1) / n != from && from + 1 < frameSide)
+            result[size_t(p)] = {from, from + 1, uint32_t((r * 256 + side) / (2 * side))};
+        else
+            result[size_t(p)] = {from, from, 0};
     }
     return result;
 }
@@ -138,10 +205,51 @@ void FrameScaler::prepare(int newFrameWidth, int newFrameHeight, int newWidth, i
     factor = width % frameWidth == 0 && width / frameWidth * frameHeight == height
                  ? width / frameWidth
                  : 0;
-    columns = steps(frameWidth, width);
     rows = steps(frameHeight, height);
+    columnFrom.clear();
+    columnShares.clear();
+    for (const Step &column : steps(frameWidth, width)) {
+        columnFrom.push_back(column.from);
+        columnShares.insert(columnShares.end(), 4, std::uint16_t(column.share));
+    }
+    gathered.resize(size_t(width) + 1);
     for (std::vector<uint32_t> &row : widenedRows)
         row.resize(size_t(width));
+}
+
+// A frame's row widened along the columns' steps, in two passes: each column's own pixel
+// gathered, then each mixed with the one gathered after it. That one is the next frame pixel
+// wherever a share is blended in: the picture is at least the frame's size, so each of its pixels
+// steps at least one widened pixel and less than two, and the pixel after one on the last widened
+// pixel of a frame pixel lies on the next. The last column blends nothing, so the one gathered
+// after it is never used. Where SSE2 is there, four pixels at a time.
+void FrameScaler::widenColumns(const uint32_t *in, uint32_t *out)
+{
+    uint32_t *gather = gathered.data();
+    const int *from = columnFrom.data();
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(gather + x),
+                         _mm_set_epi32(int(in[from[x + 3]]), int(in[from[x + 2]]),
+                                       int(in[from[x + 1]]), int(in[from[x]])));
+    }
+#endif
+    for (; x < width; ++x)
+        gather[x] = in[from[x]];
+    gather[width] = gather[width - 1];
+    x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        const __m128i *shares = reinterpret_cast<const __m128i *>(&columnShares[size_t(x) * 4]);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gather + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gather + x + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         blendFour(a, b, _mm_loadu_si128(shares), _mm_loadu_si128(shares + 1)));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = blend(gather[x], gather[x + 1], columnShares[size_t(x) * 4]);
 }
 
 // The frame's row, widened to the picture's width; a row widened for this frame is kept while
@@ -149,15 +257,11 @@ void FrameScaler::prepare(int newFrameWidth, int newFrameHeight, int newWidth, i
 const uint32_t *FrameScaler::widened(const std::uint8_t *frame, int framePitch, int row)
 {
     uint32_t *out = widenedRows[row % 2].data();
-    if (widenedFrom[row % 2] == row)
-        return out;
-    widenedFrom[row % 2] = row;
-    const uint32_t *in = rowOf(frame, framePitch, row);
-    for (const Step &column : columns) {
-        *out++ = column.share == 0 ? in[column.from]
-                                   : blend(in[column.from], in[column.from + 1], column.share);
+    if (widenedFrom[row % 2] != row) {
+        widenedFrom[row % 2] = row;
+        widenColumns(rowOf(frame, framePitch, row), out);
     }
-    return widenedRows[row % 2].data();
+    return out;
 }
 
 // Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
@@ -193,13 +297,13 @@ void FrameScaler::scale(const std::uint8_t *frame, int framePitch, std::uint8_t 
     for (const Step &row : rows) {
         uint32_t *out = reinterpret_cast<uint32_t *>(to);
         const uint32_t *upper = widened(frame, framePitch, row.from);
-        if (row.share == 0) {
-            std::memcpy(out, upper, size_t(width) * 4);
-        } else {
-            const uint32_t *lower = widened(frame, framePitch, row.from + 1);
-            for (int x = 0; x < width; ++x)
-                out[x] = blend(upper[x], lower[x], row.share);
-        }
+        if (row.share == 0)
+            putRow(upper, out, width);
+        else
+            blendRows(upper, widened(frame, framePitch, row.next), row.share, out, width);
         to += pitch;
     }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }

@@ -10,8 +10,8 @@ struct Placement {
 };
 
 // Where a frame of that size lies in a window of that size: centred, its aspect kept, as large as
-// fits (by whole factors only when asked, and then never below 1 x), black bars beside it on one
-// axis at most unless the factors are whole.
+// fits (by whole factors only when asked), never below 1 x, black bars beside it on one axis at
+// most unless the factors are whole.
 Placement placeFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight,
                      bool wholeFactors);
 
@@ -27,19 +27,23 @@ public:
     void scale(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch);
 
 private:
-    // One pixel of the scaled picture along one axis: the frame's pixel it shows, and the share,
-    // in 256ths, of the frame's next pixel blended into it.
+    // One pixel of the scaled picture along one axis: the frame's pixel it shows, the next one
+    // (the same where nothing is blended), and the share of that one, in 256ths.
     struct Step {
-        int from;
+        int from, next;
         std::uint32_t share;
     };
     static std::vector<Step> steps(int frameSide, int side);
+    void widenColumns(const std::uint32_t *in, std::uint32_t *out);
     const std::uint32_t *widened(const std::uint8_t *frame, int framePitch, int row);
     void scaleWhole(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch) const;
 
     int frameWidth = 0, frameHeight = 0, width = 0, height = 0;
     int factor = 0;  // the whole factor of the placement, or 0 when it has none
-    std::vector<Step> columns, rows;
+    std::vector<Step> rows;
+    std::vector<int> columnFrom;              // each column's frame pixel
+    std::vector<std::uint16_t> columnShares;  // each column's share four times, once a byte
+    std::vector<std::uint32_t> gathered;      // a row's column pixels, and one more
     // A frame's row widened to the picture's width; rows to blend come in pairs, odd and even.
     std::vector<std::uint32_t> widenedRows[2];
     int widenedFrom[2] = {-1, -1};
