@@ -40,8 +40,7 @@ darkest() { convert "$1" -crop "$2" +repage -fx 'max(r,max(g,b))' -format '%[min
 # filled_wrong SHOT WIDTH HEIGHT EXPECTED -- what is wrong with a shot of the window filled at that
 # size, or nothing: its size, any bar pixel not black, a black pixel on the picture's edge (the
 # title's edges have none, so the picture starts and ends exactly there), and the picture against
-# EXPECTED, the frame scaled by ImageMagick: widened by the next whole factor, then sampled
-# bilinearly at each pixel's centre.
+# EXPECTED, the frame scaled by ImageMagick to the nearest pixels.
 filled_wrong()
 {
     local shot=$1 size bars=() part lit rmse off
@@ -71,11 +70,9 @@ filled_wrong()
 # expect_filled NAME WIDTH HEIGHT -- captures until the window shows the title filled at that size.
 expect_filled()
 {
-    local shot=$shots/$1.png expected=$scratch/expected-$2x$3.png wrong="no capture" factor
+    local shot=$shots/$1.png expected=$scratch/expected-$2x$3.png wrong="no capture"
     placement "$2" "$3"
-    factor=$(((ph + 479) / 480))
-    convert "$splash" -scale "$((100 * factor))%" -filter point -interpolate bilinear \
-        -distort Resize "${pw}x$ph!" "$expected" || fail "cannot scale the title"
+    convert "$splash" -filter point -resize "${pw}x$ph!" "$expected" || fail "cannot scale the title"
     local deadline=$((SECONDS + 30))
     while [ "$SECONDS" -lt "$deadline" ]; do
         if capture_window "$window" "$shot" 2>/dev/null; then

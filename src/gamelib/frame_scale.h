@@ -15,36 +15,24 @@ struct Placement {
 Placement placeFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight,
                      bool wholeFactors);
 
-// The frame scaled to a placement of any size with its pixels kept sharp: as if widened by the
-// next whole factor, then smoothly narrowed to fit, so that only the edges between the frame's
-// pixels blend. At a whole factor that is each pixel repeated, exactly. Pixels are 4 bytes, each
-// byte blended alone, whatever the format.
+// The frame scaled to a placement of any size with its pixels kept sharp: each pixel of the
+// picture shows the frame pixel nearest its centre, so that the frame's pixels are all as wide as
+// each other, or one wider, and as high. At a whole factor that is each pixel repeated, exactly.
 class FrameScaler {
 public:
-    // Readies the tables for a frame of that size shown at that size.
+    // Readies the tables for a frame of that size shown at that size, at least the frame's.
     void prepare(int frameWidth, int frameHeight, int width, int height);
-    // Writes the scaled frame into the picture's rectangle, whose first pixel is at to.
+    // Writes the scaled frame of 4-byte pixels into the picture's rectangle, whose first pixel is
+    // at to.
     void scale(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch);
 
 private:
-    // One pixel of the scaled picture along one axis: the frame's pixel it shows, the next one
-    // (the same where nothing is blended), and the share of that one, in 256ths.
-    struct Step {
-        int from, next;
-        std::uint32_t share;
-    };
-    static std::vector<Step> steps(int frameSide, int side);
-    void widenColumns(const std::uint32_t *in, std::uint32_t *out);
-    const std::uint32_t *widened(const std::uint8_t *frame, int framePitch, int row);
+    static std::vector<int> nearest(int frameSide, int side);
+    void widenColumns(const std::uint32_t *in);
     void scaleWhole(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch) const;
 
     int frameWidth = 0, frameHeight = 0, width = 0, height = 0;
-    int factor = 0;  // the whole factor of the placement, or 0 when it has none
-    std::vector<Step> rows;
-    std::vector<int> columnFrom;              // each column's frame pixel
-    std::vector<std::uint16_t> columnShares;  // each column's share four times, once a byte
-    std::vector<std::uint32_t> gathered;      // a row's column pixels, and one more
-    // A frame's row widened to the picture's width; rows to blend come in pairs, odd and even.
-    std::vector<std::uint32_t> widenedRows[2];
-    int widenedFrom[2] = {-1, -1};
+    int factor = 0;                      // the whole factor of the placement, or 0 when it has none
+    std::vector<int> columns, rows;      // the frame's column and row each of the picture's shows
+    std::vector<std::uint32_t> widened;  // a frame row widened to the picture's width
 };
