@@ -2,7 +2,8 @@
 # wine_smoke.sh -- checks the Windows zip: its one folder, Kestrow.exe's imports and resources, and
 # the game under Wine and Xvfb (the title case also runs --version)
 # Usage: wine_smoke.sh <Kestrow-VERSION.zip> <source dir>
-#            imports|stripped|decoder|resources|title|missing-picture|resize|display-scale|manual
+#            imports|stripped|decoder|resources|title|missing-picture|resize|display-scale|manual|
+#            filled
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> golden GAME...
 #            (games of tests/golden, by name)
 #        wine_smoke.sh <Kestrow-VERSION.zip> <source dir> pictures FIRST EVERY
@@ -289,6 +290,21 @@ display-scale)
     wait_game 20
     [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
     ;;
+filled)
+    # A laptop's screen: the frame as high as the window, bars at the sides, the nearest pixels.
+    start_wine 2048x1536
+    start_game "$game"
+    wait_for_window "Brattle application" 60
+    expect_title
+    xdotool windowsize "$window" 1366 768
+    convert -size 1366x768 xc:black \( "$source_dir/images/other/splash.png" -filter point \
+        -resize '1024x768!' \) -geometry +171+0 -composite "$scratch/splash-filled.png" ||
+        fail "cannot scale splash.png"
+    expect_title "$scratch/splash-filled.png"
+    xdotool key --window "$window" q 2>/dev/null || true
+    wait_game 20
+    [ "$status" -eq 0 ] || fail "Q ended the game with status $status, not 0"
+    ;;
 manual)
     # C hands the manual to the command interpreter, which opens it with the program registered
     # for .html: here one that leaves a copy of the file it was given.
@@ -316,7 +332,7 @@ manual)
     ;;
 *)
     fail "unknown case; expected imports, stripped, decoder, resources, title, missing-picture," \
-        "resize, display-scale, manual, golden or pictures"
+        "resize, display-scale, manual, filled, golden or pictures"
     ;;
 esac
 echo "ok ($case_name)"
