@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "busy_scene.h"
+#include "gamelib/frame_scale.h"
 #include "render.h"
 
 namespace {
@@ -89,51 +90,117 @@ void BM_ComposeAndPresentFrame(benchmark::State &state)
     report(state, Clock::now() - start);
 }
 
-// The player's window at factor times the frame's size, as the game's process sees it once the
-// window system has answered. The game's one window is SDL's first.
-void resizeWindow(int factor)
+// The player's window at that size, as the game's process sees it once the window system has
+// answered. The game's one window is SDL's first.
+void resizeWindow(int width, int height)
 {
     SDL_Window *window = SDL_GetWindowFromID(1);
-    SDL_SetWindowSize(window, SCREENWIDTH * factor, SCREENHEIGHT * factor);
+    SDL_SetWindowSize(window, width, height);
     for (int pump = 0; pump < 200; ++pump) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        if (width == SCREENWIDTH * factor && height == SCREENHEIGHT * factor)
+        int now = 0, nowHeight = 0;
+        SDL_GetWindowSize(window, &now, &nowHeight);
+        if (now == width && nowHeight == height)
             return;
         CL_System::keep_alive();
         SDL_Delay(10);
     }
-    std::fprintf(stderr, "the window did not take the size of factor %d\n", factor);
+    std::fprintf(stderr, "the window did not take the size %d x %d\n", width, height);
     std::exit(1);
 }
 
 // The CPU time the process has used so far, in nanoseconds.
 double cpuNanoseconds() { return 1e9 * double(std::clock()) / CLOCKS_PER_SEC; }
 
-// Only the present of a busy frame (the layer's scaled copy and the window system's put),
-// against a memcpy of a frame of the window's size: in wall time, which includes the X server's
-// work, and in this process's CPU time alone.
-void BM_PresentScaled(benchmark::State &state)
+// The memcpy of a frame of the window's size, in wall and in CPU time, the units of the presents.
+struct Units {
+    double wall, cpu;
+};
+Units measureUnits(size_t bytes)
 {
-    const int factor = int(state.range(0));
-    const size_t bytes = FRAMEBYTES * factor * factor;
-    resizeWindow(factor);
-    composeFrame(FRAMES / 2);
-    CL_Display::flip_display(false);
-    const double unit = measureMemcpy(bytes);
+    const double wall = measureMemcpy(bytes);
     std::vector<unsigned char> from(bytes, 1), to(bytes);
-    double cpu = cpuNanoseconds();
+    const double cpu = cpuNanoseconds();
     for (int i = 0; i < 50; ++i)
         copy(to, from);
-    const double cpuUnit = (cpuNanoseconds() - cpu) / 50;
-    cpu = cpuNanoseconds();
+    return {wall, (cpuNanoseconds() - cpu) / 50};
+}
+
+// Only the present of a busy frame (the layer's scaling and the window system's put) into a
+// window of that size, against a memcpy of a frame of the window's size: in wall time, which
+// includes the X server's work, and in this process's CPU time alone.
+void BM_PresentScaled(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    resizeWindow(width, height);
+    composeFrame(FRAMES / 2);
+    CL_Display::flip_display(false);
+    const Units units = measureUnits(size_t(width) * size_t(height) * 4);
+    const double cpu = cpuNanoseconds();
     Clock::time_point start = Clock::now();
     for (auto _ : state)
         CL_Display::flip_display(false);
-    report(state, Clock::now() - start, unit);
+    report(state, Clock::now() - start, units.wall);
     state.counters["cpu_x_memcpy"] =
-        (cpuNanoseconds() - cpu) / static_cast<double>(state.iterations()) / cpuUnit;
-    resizeWindow(1);
+        (cpuNanoseconds() - cpu) / static_cast<double>(state.iterations()) / units.cpu;
+    resizeWindow(SCREENWIDTH, SCREENHEIGHT);
+}
+
+// The same present through SDL's renderer in its software back-end, as a window with no GPU has
+// it: a streaming texture of the frame, updated each time, copied into a window of that size,
+// placed as the game places it. Mode 0 copies the nearest pixels; mode 1 keeps them sharp as the
+// game does, widened by the next whole factor into a texture and from there narrowed smoothly.
+void BM_RendererPresent(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool sharp = state.range(2) == 1;
+    SDL_Window *window = SDL_CreateWindow("renderer", 0, 0, width, height, 0);
+    SDL_Renderer *renderer =
+        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    const int factor = (height + SCREENHEIGHT - 1) / SCREENHEIGHT;
+    SDL_Texture *frame = nullptr, *widened = nullptr;
+    if (renderer != nullptr) {
+        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  SCREENWIDTH, SCREENHEIGHT);
+        widened = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                    SCREENWIDTH * factor, SCREENHEIGHT * factor);
+    }
+    if (frame == nullptr || widened == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(widened, SDL_ScaleModeLinear);
+    const Placement place = placeFrame(SCREENWIDTH, SCREENHEIGHT, width, height, false);
+    const SDL_Rect to{place.x, place.y, place.width, place.height};
+    std::vector<Uint32> pixels(size_t(SCREENWIDTH) * SCREENHEIGHT);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = Uint32(i * 2654435761u) & 0xFFFFFF;
+    auto present = [&] {
+        SDL_UpdateTexture(frame, nullptr, pixels.data(), SCREENWIDTH * 4);
+        if (sharp) {
+            SDL_SetRenderTarget(renderer, widened);
+            SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+        }
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, sharp ? widened : frame, nullptr, &to);
+        SDL_RenderPresent(renderer);
+    };
+    present();
+    const Units units = measureUnits(size_t(width) * size_t(height) * 4);
+    const double cpu = cpuNanoseconds();
+    Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        present();
+    report(state, Clock::now() - start, units.wall);
+    state.counters["cpu_x_memcpy"] =
+        (cpuNanoseconds() - cpu) / static_cast<double>(state.iterations()) / units.cpu;
+    SDL_DestroyTexture(widened);
+    SDL_DestroyTexture(frame);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
 }
 
 // The floor under any present of that size: a window of the output size whose pixels are already
@@ -164,7 +231,17 @@ void BM_WindowPutOnly(benchmark::State &state)
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_ComposeFrame);
 BENCHMARK(BM_ComposeAndPresentFrame);
-BENCHMARK(BM_PresentScaled)->Arg(1)->Arg(2)->Arg(3);
+// The window at 2 x and 3 x, and filled on three screens.
+BENCHMARK(BM_PresentScaled)
+    ->Args({1280, 960})
+    ->Args({1920, 1440})
+    ->Args({1920, 1080})
+    ->Args({1366, 768})
+    ->Args({1280, 800});
+BENCHMARK(BM_RendererPresent)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{1366}, {768}, {0, 1}})
+    ->ArgsProduct({{1280}, {800}, {0, 1}});
 BENCHMARK(BM_WindowPutOnly)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
