@@ -125,7 +125,6 @@ void FrameScaler::prepare(int newFrameWidth, int newFrameHeight, int newWidth, i
                  : 0;
     columns = nearest(frameWidth, width);
     rows = nearest(frameHeight, height);
-    widened.resize(size_t(width));
 }
 
 // Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
@@ -151,29 +150,25 @@ void FrameScaler::scaleWhole(const std::uint8_t *frame, int framePitch, std::uin
 #endif
 }
 
-// Each row of the frame is widened once, its pixels gathered column by column, and put into every
-// row of the picture that shows it.
+// Each row of the frame is widened once, its pixels gathered column by column into the first row
+// of the picture that shows it, and copied from there into the next ones.
 void FrameScaler::scale(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch)
 {
     if (factor != 0) {
         scaleWhole(frame, framePitch, to, pitch);
         return;
     }
-    int shown = -1;  // the frame row widened
-    for (int row : rows) {
-        if (row != shown) {
-            widenColumns(rowOf(frame, framePitch, row));
-            shown = row;
-        }
-        std::memcpy(to, widened.data(), size_t(width) * 4);
-        to += pitch;
+    for (size_t y = 0; y < rows.size(); ++y, to += pitch) {
+        if (y > 0 && rows[y] == rows[y - 1])
+            std::memcpy(to, to - pitch, size_t(width) * 4);
+        else
+            widenColumns(rowOf(frame, framePitch, rows[y]), reinterpret_cast<uint32_t *>(to));
     }
 }
 
-// The frame's row gathered into widened, column by column: where SSE2 is there, four at a time.
-void FrameScaler::widenColumns(const uint32_t *in)
+// A frame's row gathered column by column: where SSE2 is there, four pixels at a time.
+void FrameScaler::widenColumns(const uint32_t *in, uint32_t *out) const
 {
-    uint32_t *out = widened.data();
     const int *from = columns.data();
     int x = 0;
 #if defined(__SSE2__)

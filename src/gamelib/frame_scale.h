@@ -28,11 +28,10 @@ public:
 
 private:
     static std::vector<int> nearest(int frameSide, int side);
-    void widenColumns(const std::uint32_t *in);
+    void widenColumns(const std::uint32_t *in, std::uint32_t *out) const;
     void scaleWhole(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch) const;
 
     int frameWidth = 0, frameHeight = 0, width = 0, height = 0;
-    int factor = 0;                      // the whole factor of the placement, or 0 when it has none
-    std::vector<int> columns, rows;      // the frame's column and row each of the picture's shows
-    std::vector<std::uint32_t> widened;  // a frame row widened to the picture's width
+    int factor = 0;                  // the whole factor of the placement, or 0 when it has none
+    std::vector<int> columns, rows;  // the frame's column and row each of the picture's shows
 };
