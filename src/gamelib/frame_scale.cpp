@@ -5,6 +5,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 Placement placeFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight,
@@ -96,6 +97,20 @@ void widenRow(const uint32_t *in, uint32_t *out, int width, int factor)
     }
 }
 
+#if defined(__SSE2__)
+// Four columns at a time by a byte shuffle, where the processor has SSSE3 (nearly every x86-64):
+// the four frame pixels they show lie within four of the first, so one load holds them all.
+__attribute__((target("ssse3"))) void
+shuffleFours(const uint32_t *in, uint32_t *out, const int *from, const __m128i *shuffles, int fours)
+{
+    for (int i = 0; i < fours; ++i, out += 4, from += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + *from));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+                         _mm_shuffle_epi8(four, _mm_loadu_si128(shuffles + i)));
+    }
+}
+#endif
+
 const uint32_t *rowOf(const std::uint8_t *frame, int pitch, int row)
 {
     return reinterpret_cast<const uint32_t *>(frame + size_t(row) * size_t(pitch));
@@ -125,6 +140,20 @@ void FrameScaler::prepare(int newFrameWidth, int newFrameHeight, int newWidth, i
                  : 0;
     columns = nearest(frameWidth, width);
     rows = nearest(frameHeight, height);
+    // Each four columns' shuffle: the bytes of the pixel each shows, counted from the first's. The
+    // last columns are gathered one by one when a load from their first would pass the row's end.
+    shuffles.clear();
+    shuffledFours = 0;
+#if defined(__SSE2__)
+    if (__builtin_cpu_supports("ssse3")) {
+        for (size_t x = 0; x + 4 <= columns.size() && columns[x] + 4 <= frameWidth; x += 4) {
+            for (size_t i = x; i < x + 4; ++i)
+                for (int byte = 0; byte < 4; ++byte)
+                    shuffles.push_back(std::uint8_t(4 * (columns[i] - columns[x]) + byte));
+            ++shuffledFours;
+        }
+    }
+#endif
 }
 
 // Each frame pixel becomes a factor x factor block. Every window pixel is written once: each row
@@ -166,12 +195,18 @@ void FrameScaler::scale(const std::uint8_t *frame, int framePitch, std::uint8_t 
     }
 }
 
-// A frame's row gathered column by column: where SSE2 is there, four pixels at a time.
+// A frame's row gathered column by column: where SSE2 is there, four pixels at a time, by a
+// shuffle where SSSE3 is there too.
 void FrameScaler::widenColumns(const uint32_t *in, uint32_t *out) const
 {
     const int *from = columns.data();
     int x = 0;
 #if defined(__SSE2__)
+    if (shuffledFours > 0) {
+        shuffleFours(in, out, from, reinterpret_cast<const __m128i *>(shuffles.data()),
+                     shuffledFours);
+        x = 4 * shuffledFours;
+    }
     for (; x + 4 <= width; x += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
                          _mm_set_epi32(int(in[from[x + 3]]), int(in[from[x + 2]]),

@@ -32,6 +32,8 @@ private:
     void scaleWhole(const std::uint8_t *frame, int framePitch, std::uint8_t *to, int pitch) const;
 
     int frameWidth = 0, frameHeight = 0, width = 0, height = 0;
-    int factor = 0;                  // the whole factor of the placement, or 0 when it has none
-    std::vector<int> columns, rows;  // the frame's column and row each of the picture's shows
+    int factor = 0;                      // the whole factor of the placement, or 0 when it has none
+    std::vector<int> columns, rows;      // the frame's column and row each of the picture's shows
+    std::vector<std::uint8_t> shuffles;  // each four columns' byte shuffle, with SSSE3
+    int shuffledFours = 0;               // the columns gathered by shuffles, in fours
 };
