@@ -36,11 +36,24 @@ Frame patternFrame()
     return frame;
 }
 
-// Where a window of some size shows the frame: each frame pixel a factor x factor block with its
-// top-left corner at (left, top), black everywhere else.
+// Where a window of some size shows the frame: scaled to a picture of pictureWidth x
+// pictureHeight with its top-left corner at (left, top), black everywhere else. Each pixel of the
+// picture shows the frame pixel under its centre: at a whole factor, each frame pixel a square
+// block.
 struct Layout {
-    int width, height, factor, left, top;
+    int width, height, pictureWidth, pictureHeight, left, top;
 };
+
+// A whole factor's layout.
+constexpr Layout whole(int width, int height, int factor, int left, int top)
+{
+    return {width, height, FRAME_WIDTH * factor, FRAME_HEIGHT * factor, left, top};
+}
+
+int frameSideAt(int pixel, int frameSide, int pictureSide)
+{
+    return int((2 * long(pixel) + 1) * frameSide / (2 * long(pictureSide)));
+}
 
 // Compares every pixel of the window with the frame placed as the layout says.
 void expectWindowShows(const Frame &frame, const Layout &layout)
@@ -57,10 +70,12 @@ void expectWindowShows(const Frame &frame, const Layout &layout)
     for (int y = 0; y < screen->h; ++y)
         for (int x = 0; x < screen->w; ++x) {
             int fx = x - layout.left, fy = y - layout.top;
-            bool inside = fx >= 0 && fy >= 0 && fx < FRAME_WIDTH * layout.factor &&
-                          fy < FRAME_HEIGHT * layout.factor;
+            bool inside =
+                fx >= 0 && fy >= 0 && fx < layout.pictureWidth && fy < layout.pictureHeight;
             Uint32 expected =
-                inside ? frame[fy / layout.factor * FRAME_WIDTH + fx / layout.factor] : 0;
+                inside ? frame[frameSideAt(fy, FRAME_HEIGHT, layout.pictureHeight) * FRAME_WIDTH +
+                               frameSideAt(fx, FRAME_WIDTH, layout.pictureWidth)]
+                       : 0;
             SDL_Color got = windowPixel(x, y);
             Uint32 seen = Uint32(got.r) << 16 | Uint32(got.g) << 8 | got.b;
             if (seen != expected && ++wrong <= 3)
@@ -92,9 +107,31 @@ protected:
     // Leaves the window as the other tests expect it: windowed, the frame's size.
     void TearDown() override
     {
+        setWindowStart(1, false, false);
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
         CL_System::keep_alive();
+    }
+
+    // Resizes the window to each layout in turn and checks the frame shown there, before and
+    // after a frame drawn at that size; the last layout must be the frame's own size.
+    void showsEachLayout(const std::vector<Layout> &layouts)
+    {
+        int step = 0;
+        for (const Layout &layout : layouts) {
+            SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
+            SDL_SetWindowSize(window, layout.width, layout.height);
+            CL_System::keep_alive();
+            // The last frame is shown again at once: the title screen is presented only once.
+            expectWindowShows(frame, layout);
+            ++step;
+            drawBlue(blue, frame, 37 * step, 29 * step);
+            CL_Display::flip_display(false);
+            expectWindowShows(frame, layout);
+        }
+        // Back at the frame's size the game draws straight into the window's pixels again.
+        blue->put_screen(600, 400, 0, nullptr);
+        expectPixel(601, 401, 0, 0, 255);
     }
 
     SDL_Window *window = nullptr;
@@ -103,29 +140,34 @@ protected:
     Frame frame = patternFrame();
 };
 
-TEST_F(ScaledWindow, ShowsTheFrameByTheLargestWholeFactorThatFitsCentredWithBlackBars)
+TEST_F(ScaledWindow, FillsTheWindowAsLargeAsFitsCentredWithBarsOnOneAxis)
 {
-    const Layout layouts[] = {
-        {1280, 960, 2, 0, 0},     {1920, 1440, 3, 0, 0},   {1000, 700, 1, 180, 110},
-        {1500, 1000, 2, 110, 20}, {2001, 1501, 3, 40, 30}, {1279, 1200, 1, 319, 360},
-        {2562, 1923, 4, 1, 1},    {3300, 2500, 5, 50, 50}, {642, 481, 1, 1, 0},
-        {640, 480, 1, 0, 0},
-    };
-    int step = 0;
-    for (const Layout &layout : layouts) {
-        SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
-        SDL_SetWindowSize(window, layout.width, layout.height);
-        CL_System::keep_alive();
-        // The last frame is shown again at once: the title screen is presented only once.
-        expectWindowShows(frame, layout);
-        ++step;
-        drawBlue(blue, frame, 37 * step, 29 * step);
-        CL_Display::flip_display(false);
-        expectWindowShows(frame, layout);
-    }
-    // Back at the frame's size the game draws straight into the window's pixels again.
-    blue->put_screen(600, 400, 0, nullptr);
-    expectPixel(601, 401, 0, 0, 255);
+    showsEachLayout({
+        {1366, 768, 1024, 768, 171, 0},
+        {1280, 800, 1066, 800, 107, 0},
+        {1920, 1080, 1440, 1080, 240, 0},
+        {1000, 900, 1000, 750, 0, 75},
+        whole(1280, 960, 2, 0, 0),
+        {641, 480, 640, 480, 0, 0},
+        {640, 480, 640, 480, 0, 0},
+    });
+}
+
+TEST_F(ScaledWindow, WithWholeFactorsShowsTheLargestThatFitsCentredWithBlackBars)
+{
+    setWindowStart(1, false, true);
+    showsEachLayout({
+        whole(1280, 960, 2, 0, 0),
+        whole(1920, 1440, 3, 0, 0),
+        whole(1000, 700, 1, 180, 110),
+        whole(1500, 1000, 2, 110, 20),
+        whole(2001, 1501, 3, 40, 30),
+        whole(1279, 1200, 1, 319, 360),
+        whole(2562, 1923, 4, 1, 1),
+        whole(3300, 2500, 5, 50, 50),
+        whole(642, 481, 1, 1, 0),
+        whole(640, 480, 1, 0, 0),
+    });
 }
 
 // Presses and releases a key with the modifiers given.
@@ -152,7 +194,7 @@ TEST_F(ScaledWindow, AltEnterAndF11ToggleFullscreenAndBackAndNeverReachTheGame)
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     ASSERT_EQ(desktop.w, 1024) << "the dummy driver's desktop";
     ASSERT_EQ(desktop.h, 768);
-    const Layout fullscreen{1024, 768, 1, 192, 144};
+    const Layout fullscreen{1024, 768, 1024, 768, 0, 0};
     struct Case {
         const char *name;
         SDL_Scancode code;
@@ -177,7 +219,7 @@ TEST_F(ScaledWindow, AltEnterAndF11ToggleFullscreenAndBackAndNeverReachTheGame)
         expectNoKeyDown();
         SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
         CL_System::keep_alive();
-        expectWindowShows(frame, {640, 480, 1, 0, 0});
+        expectWindowShows(frame, whole(640, 480, 1, 0, 0));
     }
     stroke(SDL_SCANCODE_RETURN, KMOD_NONE);
     CL_System::keep_alive();
@@ -191,13 +233,13 @@ TEST_F(ScaledWindow, AFrameDrawnWhileTheWindowChangesSizeIsShownWhole)
     SDL_SetWindowSize(window, 1280, 960);
     drawBlue(blue, frame, 300, 200);
     CL_Display::flip_display(false);
-    expectWindowShows(frame, {1280, 960, 2, 0, 0});
+    expectWindowShows(frame, whole(1280, 960, 2, 0, 0));
     SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
     drawBlue(blue, frame, 20, 30);
     CL_Display::flip_display(false);
-    expectWindowShows(frame, {640, 480, 1, 0, 0});
+    expectWindowShows(frame, whole(640, 480, 1, 0, 0));
     CL_System::keep_alive();
-    expectWindowShows(frame, {640, 480, 1, 0, 0});
+    expectWindowShows(frame, whole(640, 480, 1, 0, 0));
 }
 
 }  // namespace
