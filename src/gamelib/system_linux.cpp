@@ -39,10 +39,11 @@ ssize_t copyWrite(void *, const char *text, size_t size)
 
 void attach()
 {
-    if (copying != nullptr)
+    if (stdout == copying)
         return;
-    copying =
-        fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, copyWrite, nullptr, nullptr});
+    if (copying == nullptr)
+        copying =
+            fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, copyWrite, nullptr, nullptr});
     if (copying == nullptr)
         return;  // the text still reaches the terminal, only without a copy for the box
     // Unbuffered: each write reaches the terminal in order with anything else written there, and
@@ -53,13 +54,13 @@ void attach()
     stdout = copying;  // glibc's stdout is a variable that may be set
 }
 
+// The copy's stream stays open to the process's end: the C++ streams, which write through
+// whatever stdout was, flush through it once more as the process ends.
 void detach()
 {
-    if (copying == nullptr)
+    if (stdout != copying || copying == nullptr)
         return;
     stdout = original;
-    std::fclose(copying);
-    copying = nullptr;
 }
 
 // The box is as wide as its longest line: about 70 characters fit a 1024 x 768 screen.
