@@ -24,8 +24,8 @@ public:
 };
 
 GAMEApp app;
-// What the journal checks a recording against.
-static const CL_GameShape shape(LASTLEVEL, SLOWEST, FRAMES);
+// What the journal checks a recording against; C opens the manual, outside the game.
+static const CL_GameShape shape(LASTLEVEL, SLOWEST, FRAMES, CL_KEY_C);
 
 // The window caption the game has always had; it is meant not to be the game's name.
 const char *GAMEApp::get_title() { return "Brattle application"; }

@@ -131,11 +131,13 @@ constexpr int CL_NUM_KEYS = 128;
 // are: the drawn sizes of the pictures and the clock's seconds.)
 
 // The game's shape, which the journal checks recordings against: levels from 1 to lastLevel,
-// paces from 0 to slowestPace, and framesPerTurn frames presented in a turn. The game hands it
-// over once, by constructing a static one, as it registers its application object.
+// paces from 0 to slowestPace, and framesPerTurn frames presented in a turn; outsideKey (0 for
+// none) is the key whose effect lies outside the game, which a playback lets go because it came
+// about when the game was recorded. The game hands it over once, by constructing a static one,
+// as it registers its application object.
 class CL_GameShape {
 public:
-    CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn);
+    CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn, int outsideKey = 0);
 };
 
 // What a back-end keeps for one of the game's sounds.

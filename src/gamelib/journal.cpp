@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gamelib/playback.h"
-
 namespace journal {
 namespace {
 
@@ -20,6 +18,7 @@ constexpr unsigned long long FNVPRIME = 1099511628211ull;
 int lastLevel = 0;
 int slowestPace = 0;
 int turnFrames = 0;  // a pump after this many frames closes a turn
+int outsideKey = 0;  // let go in playback
 
 enum class Mode { OFF, RECORD, PLAY };
 Mode mode = Mode::OFF;
@@ -67,14 +66,7 @@ Playback player;
 
 TurnWatcher watcher = nullptr;
 
-void partAndQuit(const std::string &what)
-{
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-PartHandler partHandler = partAndQuit;
+PartHandler partHandler = nullptr;
 
 unsigned long long mix(unsigned long long hash, unsigned word) { return (hash ^ word) * FNVPRIME; }
 
@@ -198,7 +190,8 @@ bool record(const std::string &file, std::string &error)
 void play(const Recording &recording, const std::string &file)
 {
     stop();
-    player = Playback(recording, file);
+    player = Playback(recording, file, outsideKey);
+    player.parted = partHandler;
     mode = Mode::PLAY;
     registerEnd();
     if (recording.cutLine != 0)
@@ -233,7 +226,11 @@ void stop()
 
 void watch(TurnWatcher turnWatcher) { watcher = turnWatcher; }
 
-void onPart(PartHandler handler) { partHandler = handler != nullptr ? handler : partAndQuit; }
+void onPart(PartHandler handler)
+{
+    partHandler = handler;
+    player.parted = handler;
+}
 
 bool playedOut() { return mode == Mode::PLAY && player.playedOut(); }
 
@@ -316,13 +313,12 @@ long long seconds(long long now)
     return player.seed(game.turns);
 }
 
-void parted(const std::string &what) { partHandler(what); }
-
 }  // namespace journal
 
-CL_GameShape::CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn)
+CL_GameShape::CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn, int outsideKey)
 {
     journal::lastLevel = lastLevel;
     journal::slowestPace = slowestPace;
     journal::turnFrames = framesPerTurn;
+    journal::outsideKey = outsideKey;
 }

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "gamelib/recording.h"
+#include "gamelib/playback.h"
 
 namespace journal {
 
@@ -26,9 +26,9 @@ bool read(const std::string &file, Recording &recording, std::string &error);
 // write that fails stops the recording, and says so on standard error then and at the end.
 bool record(const std::string &file, std::string &error);
 // Plays the recording back: the seeds and keys come from it, each turn is checked against it.
-// A line that can no longer come (a pump whose number has passed) makes it a bad recording: its
-// line is written to standard error and the program ends with status 2. A recording cut short
-// is said to end early, once, on standard error.
+// A line that can no longer come (a pump whose number has passed) makes it a bad recording, told
+// to the handler onPart set with status 2. A recording cut short is said to end early, once, on
+// standard error.
 void play(const Recording &recording, const std::string &file);
 // Skips every pause of playback.
 void setFast(bool fast);
@@ -37,20 +37,13 @@ bool writeTo(const std::string &file, int level, int pace);
 // Forgets everything: back to plain play.
 void stop();
 
-// What a turn ended with, for a program that watches a playback.
-struct Turn {
-    long number;
-    int pace;
-    unsigned long long digest;
-    int frames;  // presented in the turn: a turn's, and as many more for each banner sequence
-};
 using TurnWatcher = void (*)(const Turn &turn);
 // Called at the end of every turn while recording or playing, once the pump that closes it has
 // set the keys the game reads next.
 void watch(TurnWatcher watcher);
-// Where the playback parts from the recording, as one line; by default it is written to
-// standard error and the program ends with status 1.
-using PartHandler = void (*)(const std::string &what);
+// Where the playback parts from the recording (status 1) or finds it bad (status 2), as one line,
+// to the program's handler (playback.h). The journal ends no process: with no handler set, the
+// playback only stops there, and the game is handed Escape and Q.
 void onPart(PartHandler handler);
 // Whether playback has used every line of the recording, and how it ended: "Escape" (pressed
 // during playback, or held in the recording's last keys as its lines ran out), "the end of the

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace journal {
 
@@ -12,8 +10,8 @@ namespace journal {
 // long at most: the recorded wait shows nothing.
 constexpr long long TITLE_WAIT_MS = 2000;
 
-Playback::Playback(const Recording &recording, const std::string &file)
-    : script(recording), file(file)
+Playback::Playback(const Recording &recording, const std::string &file, int outsideKey)
+    : script(recording), file(file), outsideKey(outsideKey)
 {
 }
 
@@ -27,17 +25,16 @@ void Playback::stop(const char *reason)
 void Playback::part(const std::string &what)
 {
     stop("a difference");
-    parted(what);
+    if (parted != nullptr)
+        parted(what, 1);
 }
 
 // A line that can no longer come: the recording is bad, as if the reader had refused it.
 void Playback::refuse(const std::string &what)
 {
     stop("a bad recording");
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::fflush(stderr);
-    std::_Exit(2);
+    if (parted != nullptr)
+        parted(what, 2);
 }
 
 long long Playback::lastLineTime() const { return next == 0 ? 0 : script.events[next - 1].time; }
@@ -107,8 +104,9 @@ void Playback::pump(long pump, bool turnEnds, CL_Keys &down)
         keys = script.events[next++].keys;
     }
     down = keys;
-    // The manual was opened when the game was recorded.
-    down[CL_KEY_C] = false;
+    // Its effect came about when the game was recorded.
+    if (outsideKey != 0)
+        down[outsideKey] = false;
     // Only a wait for a later pump goes on for more than a couple of pumps without using a line:
     // anything else is a game that no longer does what the recording says.
     idlePumps = next == nextAtLastPump ? idlePumps + 1 : 0;

@@ -3,16 +3,29 @@
 
 #include <string>
 
-#include "gamelib/journal.h"
+#include "gamelib/recording.h"
 
 namespace journal {
+
+// What a turn ended with, for a program that watches a playback.
+struct Turn {
+    long number;
+    int pace;
+    unsigned long long digest;
+    int frames;  // presented in the turn: a turn's, and as many more for each banner sequence
+};
+
+// Where a playback parts from its recording (status 1), or finds it bad (status 2: a line that
+// can no longer come), as one line: the program closes what it must and ends with the status.
+using PartHandler = void (*)(const std::string &what, int status);
 
 // One playback, from the recording's first line to where it stops; the journal holds it and
 // tells it what the game did.
 class Playback {
 public:
     Playback() = default;
-    Playback(const Recording &recording, const std::string &file);
+    // outsideKey: the key whose effect lies outside the game (CL_GameShape), let go in playback.
+    Playback(const Recording &recording, const std::string &file, int outsideKey);
 
     // A turn ended; it is checked against the recording's next line.
     void turnEnded(const Turn &turn);
@@ -29,12 +42,13 @@ public:
 
     bool playedOut() const { return next == script.events.size(); }
     const char *stopReason() const { return stoppedBy; }
-    bool fast = false;  // skips every pause
+    bool fast = false;             // skips every pause
+    PartHandler parted = nullptr;  // told where the playback parts; unset, it only stops
 
 private:
     void stop(const char *reason);
     void part(const std::string &what);
-    [[noreturn]] void refuse(const std::string &what);
+    void refuse(const std::string &what);
     long long lastLineTime() const;  // of the line before the next, 0 at the start
     std::string where() const;
     std::string describeNext() const;
@@ -47,9 +61,7 @@ private:
     int idlePumps = 0;        // pumps in a row that used no line of the recording
     long long shortened = 0;  // milliseconds of title waits left out so far
     const char *stoppedBy = "";
+    int outsideKey = 0;
 };
-
-// Where a playback parted from its recording, as one line: to the handler onPart set.
-void parted(const std::string &what);
 
 }  // namespace journal

@@ -78,11 +78,15 @@ void turnEnded(const journal::Turn &turn)
     }
 }
 
-void parted(const std::string &what)
+// A difference is part of the check's output; a bad recording is an error, as one unread.
+void parted(const std::string &what, int status)
 {
-    std::printf("differs: %s\n", what.c_str());
+    if (status == 1)
+        std::printf("differs: %s\n", what.c_str());
     std::fflush(stdout);
-    std::_Exit(1);
+    if (status != 1)
+        std::fprintf(stderr, "%s\n", what.c_str());
+    std::_Exit(status);
 }
 
 void result()

@@ -153,6 +153,68 @@ TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
     journal::stop();
 }
 
+// What the program's handler was told, and that the game is then asked to leave.
+std::vector<std::string> partings;
+
+// A playback that parts from its recording, or a recording found bad, is told to the program's
+// handler with the status to end with; the journal itself ends nothing, and the game is handed
+// Escape and Q from there on.
+TEST(JournalPlayback, PartingAndABadRecordingAreTheProgramsToEnd)
+{
+    const struct {
+        const char *recording;
+        int pumpsBeforeClock, pumpsAfter;
+        const char *told;
+    } cases[] = {
+        {"kestrow-recording 2\n0 turn 1 0 0000000000000000\n", 0, 1,
+         "1 part.rec:2: the recording ends turn 1 at pump 0, the playback does not"},
+        {"kestrow-recording 2\n0 seed 5\n0 pump 1 16\n", 2, 1,
+         "2 part.rec:3: expected a pump after pump 1, found pump 1, which the playback has passed"},
+    };
+    journal::onPart([](const std::string &what, int status) {
+        partings.push_back(std::to_string(status) + " " + what);
+    });
+    for (const auto &c : cases) {
+        nullback::restart();
+        partings.clear();
+        journal::Recording r;
+        std::string error;
+        ASSERT_TRUE(readText(c.recording, r, error)) << error;
+        journal::play(r, "part.rec");
+        playTitlePumps(c.pumpsBeforeClock);
+        if (c.pumpsBeforeClock > 0)
+            CL_System::get_seconds();
+        playTitlePumps(c.pumpsAfter);
+        EXPECT_EQ(partings, std::vector<std::string>{c.told}) << c.recording;
+        EXPECT_TRUE(CL_Keyboard::get_keycode(CL_KEY_ESCAPE) && CL_Keyboard::get_keycode(CL_KEY_Q));
+        journal::stop();
+    }
+    journal::onPart(nullptr);
+}
+
+// The key whose effect lies outside the game is the game's to name: playback lets it go, and
+// every other key it plays as recorded.
+TEST(JournalPlayback, TheKeyTheGameNamesOutsideIsLetGo)
+{
+    const struct {
+        int outsideKey;
+        bool cDown, xDown;
+    } cases[] = {{CL_KEY_C, false, true}, {CL_KEY_X, true, false}, {0, true, true}};
+    for (const auto &c : cases) {
+        const CL_GameShape given(15, 20, 16, c.outsideKey);
+        nullback::restart();
+        journal::Recording r;
+        std::string error;
+        ASSERT_TRUE(readText("kestrow-recording 2\n0 pump 0 3 24\n", r, error)) << error;
+        journal::play(r, "keys.rec");
+        CL_System::keep_alive();
+        EXPECT_EQ(CL_Keyboard::get_keycode(CL_KEY_C), c.cDown) << c.outsideKey;
+        EXPECT_EQ(CL_Keyboard::get_keycode(CL_KEY_X), c.xDown) << c.outsideKey;
+        journal::stop();
+    }
+    const CL_GameShape game(15, 20, 16);
+}
+
 // The turn and the game line are the game's own shape, however it is handed over.
 std::vector<int> turnFrames;
 

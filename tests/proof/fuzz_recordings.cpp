@@ -115,9 +115,9 @@ void mutate(std::string &text, std::mt19937 &dice)
     alarm(seconds);
     if (std::freopen("/dev/null", "w", stdout) == nullptr)
         std::_Exit(3);
-    journal::onPart([](const std::string &) {
+    journal::onPart([](const std::string &, int status) {
         std::fflush(stdout);
-        std::_Exit(1);
+        std::_Exit(status);
     });
     // Both programs hand the journal the recording the same way (kestrow-linux from its --play
     // and --fast options); the game sees only the program's name.

@@ -71,6 +71,11 @@ int main(int argc, char **argv)
     }
     nullback::started = started;
     nullback::flipped = flipped;
+    journal::onPart([](const std::string &what, int status) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", what.c_str());
+        std::_Exit(status);
+    });
     journal::play(recording, argv[1]);
     journal::setFast(true);
     journal::watch([](const journal::Turn &ended) { turn = ended.number + 1; });
