@@ -12,6 +12,7 @@
 
 #include "assets.h"
 #include "gamelib/gamelib_null.h"
+#include "gamelib/journal.h"
 #include "gamestate.h"
 #include "test_support.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamelib/backend.h"
 #include "gamelib/mixer.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
@@ -187,13 +188,13 @@ bool begin()
 
 }  // namespace
 
-CL_Sound *CL_Sound::load(const CL_String &file)
+CL_SoundData *backend::loadSound(const CL_String &file)
 {
     loaded.push_back(new CL_SoundData{file, {}});
-    return new CL_Sound(loaded.back());
+    return loaded.back();
 }
 
-void CL_Sound::play() { asked.push_back(data); }
+void backend::playSound(CL_SoundData *sound) { asked.push_back(sound); }
 
 void startSounds()
 {

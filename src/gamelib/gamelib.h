@@ -1,6 +1,7 @@
 // gamelib.h -- the game library layer: the CL_* operations the game calls, for every back-end
 #pragma once
 
+#include <bitset>
 #include <string>
 
 // The library's text type; paths and messages travel in it.
@@ -61,7 +62,7 @@ struct CL_SurfaceData;
 // One decoded picture, drawn with its top-left corner at a window pixel.
 class CL_Surface {
 public:
-    // name: a number that tells the picture from the others on every back-end (journal.h).
+    // name: a number that tells the picture from the others on every back-end (front.cpp).
     CL_Surface(CL_SurfaceData *data, unsigned name) : data(data), name(name) {}
     CL_Surface(const CL_Surface &) = delete;
     CL_Surface &operator=(const CL_Surface &) = delete;
@@ -125,6 +126,9 @@ constexpr int CL_KEY_UP = 52;
 constexpr int CL_KEY_DOWN = 53;
 constexpr int CL_KEY_SPACE = 62;
 constexpr int CL_NUM_KEYS = 128;
+// The keys down, one bit a library key number (our own addition, for the back-ends and the
+// journal).
+using CL_Keys = std::bitset<CL_NUM_KEYS>;
 
 // Our own additions, beside the library operations above: what the game needs that the library
 // it was designed on never gave. (Two more sit inside the library's classes, marked where they

@@ -1,8 +1,10 @@
-// gamelib_null.cpp -- the game library layer headless: no window, no picture or sound files read
+// gamelib_null.cpp -- the headless back-end: no window, no picture or sound files read
 #include "gamelib/gamelib_null.h"
 
 #include <ctime>
 #include <vector>
+
+#include "gamelib/backend.h"
 
 struct CL_SurfaceData {};
 struct CL_SoundData {
@@ -20,34 +22,56 @@ void (*started)(const CL_String &file) = nullptr;
 
 namespace {
 
-CL_Keys down;
 long pumps = 0;
 const CL_Surface *lastDrawn = nullptr;
 std::vector<const CL_SoundData *> asked;  // since the last flip, kept only for started
+CL_SurfaceData picture;                   // every picture's: a picture is known by its name alone
 
 }  // namespace
 
 void nullback::restart()
 {
-    down.reset();
+    front::releaseKeys();
     pumps = 0;
 }
 
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
-CL_ConsoleWindow::~CL_ConsoleWindow() {}
-void CL_ConsoleWindow::redirect_stdio() {}
-void CL_ConsoleWindow::display_close_message() {}
+void backend::start(Part) {}
+void backend::stop(Part) {}
+void backend::openConsole(const CL_String &, int, int) {}
+void backend::redirectOutput() {}
+void backend::showCloseMessage() {}
+void backend::closeConsole() {}
 
-void CL_SetupCore::init(bool) {}
-void CL_SetupCore::deinit() {}
-void CL_SetupPNG::init(bool) {}
-void CL_SetupPNG::deinit() {}
-void CL_SetupDisplay::init(bool) {}
-void CL_SetupDisplay::deinit() {}
+void backend::setVideoMode(int, int, int, bool, bool, bool) {}
 
-void CL_Display::set_videomode(int, int, int, bool, bool, bool) {}
+void backend::pump(CL_Keys &down, int (*)(int))
+{
+    down.reset();
+    if (nullback::keys != nullptr)
+        nullback::keys(pumps, down);
+    ++pumps;
+}
 
-void CL_Display::flip_display(bool)
+void backend::sleep(int) {}
+
+long long backend::clock()
+{
+    return nullback::clock != nullptr ? nullback::clock()
+                                      : static_cast<long long>(std::time(nullptr));
+}
+
+// No picture file is read, so there is no size to check.
+void backend::registerSizes(const char *, int, const CL_DrawnSize *, int) {}
+
+// Headless, a picture is known by its name alone.
+CL_SurfaceData *backend::loadPicture(const CL_String &, CL_InputSourceProvider *, bool, bool)
+{
+    return &picture;
+}
+
+void backend::draw(const CL_Surface &drawn, int, int, int, CL_DisplayCard *) { lastDrawn = &drawn; }
+
+void backend::present(bool)
 {
     for (const CL_SoundData *sound : asked)
         nullback::started(sound->file);
@@ -55,52 +79,13 @@ void CL_Display::flip_display(bool)
     if (nullback::flipped != nullptr)
         nullback::flipped(lastDrawn);
     lastDrawn = nullptr;
-    journal::presented();
-}
-
-// No picture file is read, so there is no size to check.
-void CL_PNGProvider::register_sizes(const char *, int, const CL_DrawnSize *, int) {}
-
-// The picture is known by its name alone: a playback needs no picture files.
-CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *, bool, bool)
-{
-    return new CL_Surface(new CL_SurfaceData{}, journal::pictureName(filename));
 }
 
 // Known by its file alone, which is never read.
-CL_Sound *CL_Sound::load(const CL_String &file) { return new CL_Sound(new CL_SoundData{file}); }
+CL_SoundData *backend::loadSound(const CL_String &file) { return new CL_SoundData{file}; }
 
-void CL_Sound::play()
+void backend::playSound(CL_SoundData *sound)
 {
     if (nullback::started != nullptr)
-        asked.push_back(data);
-}
-
-void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
-{
-    lastDrawn = this;
-    journal::drawn(this, x, y);
-}
-
-bool CL_Keyboard::get_keycode(int button_no)
-{
-    return button_no >= 0 && button_no < CL_NUM_KEYS && down[button_no];
-}
-
-void CL_System::keep_alive()
-{
-    down.reset();
-    if (nullback::keys != nullptr)
-        nullback::keys(pumps, down);
-    ++pumps;
-    journal::pumped(down);
-}
-
-void CL_System::sleep(int millis) { journal::slept(millis); }
-
-long long CL_System::get_seconds()
-{
-    long long now =
-        nullback::clock != nullptr ? nullback::clock() : static_cast<long long>(std::time(nullptr));
-    return journal::seconds(now);
+        asked.push_back(sound);
 }

@@ -2,14 +2,14 @@
 // and at the sounds it starts
 #pragma once
 
-#include "gamelib/journal.h"
+#include "gamelib/gamelib.h"
 
 namespace nullback {
 
-// Called at every pump before the journal, with the pump's number: sets the keys the game reads.
-// Unset: no key is down.
+// Called at every pump before the watcher (watcher.h), with the pump's number: sets the keys the
+// game reads. Unset: no key is down.
 extern void (*keys)(long pump, CL_Keys &down);
-// The seconds the clock answers before the journal; unset: the C library's clock.
+// The seconds the clock answers before the watcher; unset: the C library's clock.
 extern long long (*clock)();
 // Called at every flip with the last picture drawn before it (null when none was).
 extern void (*flipped)(const CL_Surface *last);

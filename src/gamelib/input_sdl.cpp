@@ -2,7 +2,7 @@
 #include <bitset>
 #include <ctime>
 
-#include "gamelib/journal.h"
+#include "gamelib/backend.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
 
@@ -10,7 +10,6 @@ namespace {
 
 std::bitset<CL_NUM_KEYS> held;    // keys down as of the events handled so far
 std::bitset<CL_NUM_KEYS> tapped;  // keys pressed since the last pump, even if released again
-std::bitset<CL_NUM_KEYS> down;    // what get_keycode reports until the next pump
 bool closed = false;              // the window was closed: the game is asked to leave
 
 // The library key number of a physical key, or 0 for a key the game never reads.
@@ -79,37 +78,33 @@ bool backToBack()
     return since * 1000000 < BACK_TO_BACK_US * SDL_GetPerformanceFrequency();
 }
 
-// The first event there is, after the rest the pump may take; false when none came.
-bool firstEvent(SDL_Event &event, bool idle)
+// The first event there is, after the rest the pump may take (rest null: none at all); false when
+// none came.
+bool firstEvent(SDL_Event &event, bool idle, int (*rest)(int most))
 {
     bool pending = SDL_PollEvent(&event);
-    // A fast playback never rests.
-    if (pending || !journal::pauses())
+    if (pending || rest == nullptr)
         return pending;
     // Play pumps once a turn and keeps its 1 ms rest; the title screen pumps back to back and may
     // rest until something happens. When nothing came, the pump just done has already seen
-    // everything else there was. A playback rests to keep the recorded pace.
-    int rest = journal::restBeforePump(idle ? gamepadsPlugged() ? PAD_WAIT_MS : IDLE_WAIT_MS : 1);
-    if (idle || rest > 1)
-        return waitForEvents(openedWindow(), rest) && SDL_PollEvent(&event);
-    SDL_Delay(static_cast<Uint32>(rest));
+    // everything else there was. The front's rest may set another length.
+    int millis = rest(idle ? gamepadsPlugged() ? PAD_WAIT_MS : IDLE_WAIT_MS : 1);
+    if (idle || millis > 1)
+        return waitForEvents(openedWindow(), millis) && SDL_PollEvent(&event);
+    SDL_Delay(static_cast<Uint32>(millis));
     return SDL_PollEvent(&event);
 }
 
 }  // namespace
 
-bool CL_Keyboard::get_keycode(int button_no)
-{
-    return button_no >= 0 && button_no < CL_NUM_KEYS && down[button_no];
-}
-
-void CL_System::keep_alive()
+void backend::pump(CL_Keys &down, int (*rest)(int most))
 {
     awaitWindow();
     // Finding the gamepads takes several milliseconds, which the title screen need not wait for.
     openGamepads();
     SDL_Event event;
-    for (bool pending = firstEvent(event, backToBack()); pending; pending = SDL_PollEvent(&event))
+    for (bool pending = firstEvent(event, backToBack(), rest); pending;
+         pending = SDL_PollEvent(&event))
         handle(event);
     if (windowLost())
         throw CL_Error("The game's window is gone: another program destroyed it");
@@ -120,17 +115,12 @@ void CL_System::keep_alive()
         down[CL_KEY_Q] = true;
     }
     lastPumpEnd = SDL_GetPerformanceCounter();
-    journal::pumped(down);
 }
 
-void CL_System::sleep(int millis)
+void backend::sleep(int millis)
 {
-    journal::slept(millis);
-    if (millis > 0 && journal::pauses())
+    if (millis > 0)
         SDL_Delay(static_cast<Uint32>(millis));
 }
 
-long long CL_System::get_seconds()
-{
-    return journal::seconds(static_cast<long long>(std::time(nullptr)));
-}
+long long backend::clock() { return static_cast<long long>(std::time(nullptr)); }

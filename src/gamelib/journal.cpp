@@ -1,5 +1,6 @@
 // journal.cpp -- recording a game and playing it back, for every back-end (format: recording.h)
 #include "gamelib/journal.h"
+#include "gamelib/watcher.h"
 
 #include <cerrno>
 #include <chrono>
@@ -64,7 +65,7 @@ Writer writer;
 
 Playback player;
 
-TurnWatcher watcher = nullptr;
+TurnWatcher turnWatcher = nullptr;
 
 PartHandler partHandler = nullptr;
 
@@ -224,7 +225,7 @@ void stop()
     game = Game();
 }
 
-void watch(TurnWatcher turnWatcher) { watcher = turnWatcher; }
+void watch(TurnWatcher watcher) { turnWatcher = watcher; }
 
 void onPart(PartHandler handler)
 {
@@ -236,12 +237,18 @@ bool playedOut() { return mode == Mode::PLAY && player.playedOut(); }
 
 const char *playbackStop() { return player.stopReason(); }
 
-unsigned pictureName(const CL_String &file)
+}  // namespace journal
+
+// The journal is the watcher the programs link in: told what the game asked of the front.
+namespace watcher {
+using namespace journal;
+
+void shape(int lastLevel, int slowestPace, int framesPerTurn, int outsideKey)
 {
-    unsigned hash = 2166136261u;
-    for (unsigned char c : file)
-        hash = (hash ^ c) * 16777619u;
-    return hash;
+    journal::lastLevel = lastLevel;
+    journal::slowestPace = slowestPace;
+    journal::turnFrames = framesPerTurn;
+    journal::outsideKey = outsideKey;
 }
 
 void drawn(const CL_Surface *surface, int x, int y)
@@ -296,9 +303,9 @@ void pumped(CL_Keys &down)
         writer.lastKeys = down;
         emit(Event{Event::PUMP, pump, down, 0, 0, 0, 0});
     }
-    // Last, so that the watcher sees the keys the game reads in the next turn.
-    if (turnEnds && watcher != nullptr)
-        watcher(turn);
+    // Last, so that the turn watcher sees the keys the game reads in the next turn.
+    if (turnEnds && turnWatcher != nullptr)
+        turnWatcher(turn);
 }
 
 long long seconds(long long now)
@@ -313,12 +320,4 @@ long long seconds(long long now)
     return player.seed(game.turns);
 }
 
-}  // namespace journal
-
-CL_GameShape::CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn, int outsideKey)
-{
-    journal::lastLevel = lastLevel;
-    journal::slowestPace = slowestPace;
-    journal::turnFrames = framesPerTurn;
-    journal::outsideKey = outsideKey;
-}
+}  // namespace watcher

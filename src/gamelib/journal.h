@@ -1,9 +1,9 @@
 // journal.h -- records and plays back a game: the seeds and keys that decide it, a digest a turn
 //
-// Every back-end reports to the journal what the game asks of it; the journal writes it down
-// (recording), or stands in for the clock and the keyboard (playback) and checks each turn
-// against the recording (playback.h follows one; recording.h has the file's format, and
-// docs/recording-format.md describes it).
+// The front tells the journal, its watcher (watcher.h), what the game asks of the library; the
+// journal writes it down (recording), or stands in for the clock and the keyboard (playback) and
+// checks each turn against the recording (playback.h follows one; recording.h has the file's
+// format, and docs/recording-format.md describes it).
 //
 // A turn is what lies between two pumps when the game presented at least its turn's frames in
 // between (CL_GameShape; the title screen presents one, the end of a game none). Its turn line
@@ -50,20 +50,5 @@ void onPart(PartHandler handler);
 // recording" or "" while it goes on.
 bool playedOut();
 const char *playbackStop();
-
-// The back-ends' side.
-unsigned pictureName(const CL_String &file);
-void drawn(const CL_Surface *surface, int x, int y);
-void presented();
-void slept(int millis);
-bool pauses();  // false while playing back fast
-// Before a pump that would rest up to most milliseconds: how long it rests. Playing back at the
-// recorded pace, a pump waits until the time of the lines it uses (the turn it closes, its own
-// keys), and any other rests no longer than until the next line's time.
-int restBeforePump(int most);
-// At the end of every pump, with the keys the game would read; may replace them.
-void pumped(CL_Keys &down);
-// At every read of the clock, with the clock's seconds; answers the seconds to use.
-long long seconds(long long now);
 
 }  // namespace journal

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gamelib/gamelib.h"
-#include "gamelib/journal.h"
+#include "gamelib/names.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/system.h"
 
@@ -33,7 +33,7 @@ std::string noteScale(Chosen &chosen, const char *value)
     long scale = std::strtol(value, &end, 10);
     if (*value == '\0' || *end != '\0' || scale < 1 || scale > MAX_SCALE)
         return "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE) + ", not " +
-               journal::printableName(value, true);
+               printableName(value, true);
     chosen.scale = static_cast<int>(scale);
     return "";
 }
@@ -98,7 +98,7 @@ std::string usageLine(const char *program)
         if (*c == '/' || *c == '\\')
             name = c + 1;
     }
-    return "usage: " + journal::printableName(name) +
+    return "usage: " + printableName(name) +
            " [--fullscreen] [--mute] [--scale N] [--integer] [--record FILE | --play FILE "
            "[--fast]] | --help | --version\n";
 }
@@ -124,13 +124,15 @@ std::string checkValue(const Option &option, int at, int argc, char **argv)
     // A forgotten value, more likely than a file named like an option: --record --scale 2 would
     // otherwise record into "--scale".
     if (std::strncmp(value, "--", 2) == 0)
-        return needs + " after it, not the option " + journal::printableName(value, true);
+        return needs + " after it, not the option " + printableName(value, true);
     // The journal would take an empty name for a recording kept in memory; the reader refuses one
     // itself.
     if (*value == '\0' && std::strcmp(option.name, "--record") == 0)
         return needs + " after it, and the name given is empty";
     return "";
 }
+
+}  // namespace
 
 // A wrong option is told the way the game tells its errors: on the console, which on Windows is
 // a window of its own.
@@ -143,29 +145,6 @@ int refuse(const std::string &why, const char *program)
     return 2;
 }
 
-// Records into the file, or plays it back, as the options ask.
-bool startJournal(const Chosen &chosen, std::string &error)
-{
-    if (chosen.record)
-        return journal::record(chosen.recordFile, error);
-    if (!chosen.play)
-        return true;
-    journal::Recording recording;
-    if (!journal::read(chosen.playFile, recording, error))
-        return false;
-    if (recording.startLevel != 0) {
-        error = journal::printableName(chosen.playFile) +
-                ":2: expected a recording of the whole program; this one holds "
-                "a game alone, which kestrow-replay plays";
-        return false;
-    }
-    journal::play(recording, chosen.playFile);
-    journal::setFast(chosen.fast);
-    return true;
-}
-
-}  // namespace
-
 std::string parse(int argc, char **argv, Chosen &chosen)
 {
     std::string wrongValue;  // told unless --help or --version is asked for
@@ -173,7 +152,7 @@ std::string parse(int argc, char **argv, Chosen &chosen)
         const Option *option = find(argv[i]);
         if (option == nullptr)
             return (argv[i][0] == '-' ? "unknown option " : "unexpected argument ") +
-                   journal::printableName(argv[i], true);
+                   printableName(argv[i], true);
         const char *value = "";
         if (option->value != nullptr) {
             const std::string wrong = checkValue(*option, i + 1, argc, argv);
@@ -209,9 +188,8 @@ std::string usage(const char *program)
     return text + KEYS;
 }
 
-int take(int argc, char **argv)
+int take(int argc, char **argv, Chosen &chosen)
 {
-    Chosen chosen;
     std::string wrong = parse(argc, argv, chosen);
     if (!wrong.empty())
         return refuse(wrong, argv[0]);
@@ -226,8 +204,6 @@ int take(int argc, char **argv)
     findData({&chosen.recordFile, &chosen.playFile});
     setWindowStart(chosen.scale, chosen.fullscreen, chosen.integer);
     startMuted(chosen.mute);
-    if (!startJournal(chosen, wrong))
-        return refuse(wrong, argv[0]);
     return -1;
 }
 

@@ -27,9 +27,12 @@ std::string parse(int argc, char **argv, Chosen &chosen);
 // The text of --help: the usage line, every option and the keys.
 std::string usage(const char *program);
 
-// Takes the options before the game starts, and hands the window and the journal theirs. The
-// program's exit status when it ends here (the help, the version, a wrong option), or -1 when
+// Takes the options before the game starts into chosen, and hands the window and the sound theirs.
+// The program's exit status when it ends here (the help, the version, a wrong option), or -1 when
 // the game is to run.
-int take(int argc, char **argv);
+int take(int argc, char **argv, Chosen &chosen);
+
+// Tells the player why the program cannot start, with the usage line: the exit status, 2.
+int refuse(const std::string &why, const char *program);
 
 }  // namespace options

@@ -165,8 +165,3 @@ SDL_Surface *PngFile::pixels()
         toArgb(surface);
     return surface;
 }
-
-// libspng needs no start; the step keeps its place in the start-up order.
-void CL_SetupPNG::init(bool) {}
-
-void CL_SetupPNG::deinit() {}

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "gamelib/backend.h"
 #include "gamelib/data_file.h"
-#include "gamelib/journal.h"
 #include "gamelib/sdl_backend.h"
 
 struct CL_SurfaceData {
@@ -86,7 +86,7 @@ bool fullyOpaque(const SDL_Surface *argb)
     return true;
 }
 
-CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore_alphachannel)
+CL_SurfaceData *readPicture(const CL_String &filename, bool transparent, bool ignore_alphachannel)
 {
     const CL_String name = "Cannot load picture \"" + filename + "\": ";
     if (!transparent || ignore_alphachannel)
@@ -103,13 +103,12 @@ CL_Surface *readPicture(const CL_String &filename, bool transparent, bool ignore
         (pixels = convertedFor(pixels, screen->format)) == nullptr)
         throw CL_Error(name + SDL_GetError());
     SDL_SetSurfaceBlendMode(pixels, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return new CL_Surface(new CL_SurfaceData{pixels, opaque}, journal::pictureName(filename));
+    return new CL_SurfaceData{pixels, opaque};
 }
 
 }  // namespace
 
-void CL_PNGProvider::register_sizes(const char *folder, int side, const CL_DrawnSize *sizes,
-                                    int count)
+void backend::registerSizes(const char *folder, int side, const CL_DrawnSize *sizes, int count)
 {
     sizedFolder = folder;
     cellSide = static_cast<std::uint32_t>(side);
@@ -117,8 +116,8 @@ void CL_PNGProvider::register_sizes(const char *folder, int side, const CL_Drawn
     drawnSizeCount = count;
 }
 
-CL_Surface *CL_PNGProvider::create(const CL_String &filename, CL_InputSourceProvider *,
-                                   bool transparent, bool ignore_alphachannel)
+CL_SurfaceData *backend::loadPicture(const CL_String &filename, CL_InputSourceProvider *,
+                                     bool transparent, bool ignore_alphachannel)
 {
     try {
         return readPicture(filename, transparent, ignore_alphachannel);
@@ -141,8 +140,9 @@ void freePicture(CL_Surface *picture)
     delete picture;
 }
 
-void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
+void backend::draw(const CL_Surface &picture, int x, int y, int, CL_DisplayCard *)
 {
+    CL_SurfaceData *data = picture.data;
     awaitWindow();
     SDL_Surface *screen = frameSurface();
     if (data->opaque && !fillsFrame(data->pixels, screen) &&
@@ -151,5 +151,4 @@ void CL_Surface::put_screen(int x, int y, int, CL_DisplayCard *)
     SDL_Rect where{x, y, data->pixels->w, data->pixels->h};
     if (SDL_BlitSurface(data->pixels, nullptr, screen, &where) != 0)
         fail("Cannot draw a picture");
-    journal::drawn(this, x, y);
 }

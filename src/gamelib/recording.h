@@ -22,13 +22,11 @@
 // docs/recording-format.md describes the format for a reader of the files, with an example.
 #pragma once
 
-#include <bitset>
 #include <string>
 #include <vector>
 
 #include "gamelib/gamelib.h"
-
-using CL_Keys = std::bitset<CL_NUM_KEYS>;
+#include "gamelib/names.h"
 
 namespace journal {
 
@@ -81,9 +79,7 @@ std::string write(const Recording &recording);
 // open or a read for ever, and a folder holds no recording.
 bool notAFile(const std::string &path);
 
-// A file name as an error line shows it: as it is, or, when it holds a control character (a
-// newline would split the line), in double quotes with C's escapes. quoted: in double quotes
-// either way.
-std::string printableName(const std::string &name, bool quoted = false);
+// The names in the recorder's lines are shown as the layer shows them (names.h).
+using ::printableName;
 
 }  // namespace journal

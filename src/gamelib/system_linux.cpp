@@ -1,4 +1,5 @@
 // system_linux.cpp -- Linux: the process's start, the data folder, the console and its message box
+#include "gamelib/backend.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/system.h"
 
@@ -112,11 +113,11 @@ CL_String wrapLines(const CL_String &text, size_t width)
     return wrapped;
 }
 
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
-CL_ConsoleWindow::~CL_ConsoleWindow() { detach(); }
-void CL_ConsoleWindow::redirect_stdio() { attach(); }
+void backend::openConsole(const CL_String &, int, int) {}
+void backend::closeConsole() { detach(); }
+void backend::redirectOutput() { attach(); }
 
-void CL_ConsoleWindow::display_close_message()
+void backend::showCloseMessage()
 {
     // Past the copy: the box shows the game's own lines.
     std::fputs("Kestrow has stopped; see the line above.\n",

@@ -1,4 +1,5 @@
 // system_web.cpp -- the browser: the page holds the data, and is the console for the output
+#include "gamelib/backend.h"
 #include "gamelib/gamelib.h"
 #include "gamelib/system.h"
 
@@ -8,11 +9,11 @@
 
 // The page is the console: it keeps every line the program writes (see web/index.html) and shows
 // them when the program stops on an error.
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &, int, int) {}
-CL_ConsoleWindow::~CL_ConsoleWindow() {}
-void CL_ConsoleWindow::redirect_stdio() {}
+void backend::openConsole(const CL_String &, int, int) {}
+void backend::closeConsole() {}
+void backend::redirectOutput() {}
 
-void CL_ConsoleWindow::display_close_message()
+void backend::showCloseMessage()
 {
     std::fflush(stdout);
     EM_ASM({

@@ -1,4 +1,5 @@
 // system_windows.cpp -- Windows: the game runs from its folder; a console opens with the output
+#include "gamelib/backend.h"
 #include "gamelib/gamelib.h"
 #include "gamelib/system.h"
 
@@ -118,12 +119,12 @@ Console console;
 
 }  // namespace
 
-CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int, int) { console.start(title); }
-CL_ConsoleWindow::~CL_ConsoleWindow() { console.stop(); }
-void CL_ConsoleWindow::redirect_stdio() { console.capture(); }
+void backend::openConsole(const CL_String &title, int, int) { console.start(title); }
+void backend::closeConsole() { console.stop(); }
+void backend::redirectOutput() { console.capture(); }
 
 // The console closes with the program, so it waits for the player to have read it.
-void CL_ConsoleWindow::display_close_message()
+void backend::showCloseMessage()
 {
     console.drain();
     if (!console.console_open())

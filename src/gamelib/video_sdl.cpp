@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "gamelib/journal.h"
+#include "gamelib/backend.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
 
@@ -104,7 +104,9 @@ void awaitWindow()
 
 SDL_Window *openedWindow() { return opening.alongside.joinable() ? nullptr : window; }
 
-void CL_SetupCore::init(bool)
+namespace {
+
+void startCore()
 {
     // With no session bus to join, D-Bus would try to start one (dbus-launch) for SDL's sake;
     // an address it cannot use makes SDL go on without D-Bus at once, as it would after the
@@ -115,14 +117,7 @@ void CL_SetupCore::init(bool)
         fail("Cannot start SDL");
 }
 
-void CL_SetupCore::deinit()
-{
-    // SDL's end would close a device left unanswering, and wait for it.
-    if (closeAudio())
-        SDL_Quit();
-}
-
-void CL_SetupDisplay::init(bool)
+void startDisplay()
 {
     // A driver the user or a test names (SDL_VIDEODRIVER) is taken as it stands.
     opening.chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
@@ -143,7 +138,7 @@ void CL_SetupDisplay::init(bool)
     startVideo();
 }
 
-void CL_SetupDisplay::deinit()
+void stopDisplay()
 {
     finishOpening();
     closeGamepads();
@@ -154,8 +149,30 @@ void CL_SetupDisplay::deinit()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+}  // namespace
+
+// libspng needs no start: that step keeps its place in the start-up order.
+void backend::start(Part part)
+{
+    if (part == Part::CORE)
+        startCore();
+    else if (part == Part::DISPLAY)
+        startDisplay();
+}
+
+void backend::stop(Part part)
+{
+    // SDL's end would close a device left unanswering, and wait for it.
+    if (part == Part::CORE) {
+        if (closeAudio())
+            SDL_Quit();
+    } else if (part == Part::DISPLAY) {
+        stopDisplay();
+    }
+}
+
 // The window is always resizable: the layer scales the frame to whatever size the player gives it.
-void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool, bool)
+void backend::setVideoMode(int width, int height, int, bool fullscreen, bool, bool)
 {
     // Without a GPU the OpenGL-backed window surface costs several times more per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -180,10 +197,9 @@ void CL_Display::set_videomode(int width, int height, int, bool fullscreen, bool
     });
 }
 
-void CL_Display::flip_display(bool)
+void backend::present(bool)
 {
     awaitWindow();
     presentFrame();
     startSounds();
-    journal::presented();
 }

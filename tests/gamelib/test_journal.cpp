@@ -16,6 +16,7 @@
 
 #include "gamelib/gamelib_null.h"
 #include "gamelib/journal.h"
+#include "gamelib/watcher.h"
 
 namespace {
 
@@ -115,41 +116,41 @@ TEST(JournalPace, APumpRestsUntilTheTimeOfItsLine)
     std::string error;
     ASSERT_TRUE(readText(far, r, error)) << error;
     journal::play(r, "far.rec");
-    EXPECT_EQ(journal::restBeforePump(100), 100);
+    EXPECT_EQ(watcher::restBeforePump(100), 100);
     playTitlePumps(3);
-    EXPECT_LE(journal::restBeforePump(100), 2000);
+    EXPECT_LE(watcher::restBeforePump(100), 2000);
     journal::setFast(true);
-    EXPECT_EQ(journal::restBeforePump(100), 100);
+    EXPECT_EQ(watcher::restBeforePump(100), 100);
     journal::setFast(false);
     // Pump 3, used, came at 2 seconds; pump 4 comes 1 ms after it, the turn 599 ms after that.
     playTitlePumps(1);
-    const int beforePump4 = journal::restBeforePump(100);
+    const int beforePump4 = watcher::restBeforePump(100);
     EXPECT_LE(beforePump4, 2001);
     playTitlePumps(1);
     presentTurn();
-    EXPECT_NEAR(journal::restBeforePump(1) - beforePump4, 599, 300);
+    EXPECT_NEAR(watcher::restBeforePump(1) - beforePump4, 599, 300);
 
     nullback::restart();
     ASSERT_TRUE(readText("kestrow-recording 2\n0 pump 3 16\n0 pump 4\n", r, error)) << error;
     journal::play(r, "past.rec");
-    EXPECT_EQ(journal::restBeforePump(100), 0);
+    EXPECT_EQ(watcher::restBeforePump(100), 0);
     playTitlePumps(3);
-    EXPECT_EQ(journal::restBeforePump(100), 0);
+    EXPECT_EQ(watcher::restBeforePump(100), 0);
 
     nullback::restart();
     ASSERT_TRUE(readText("kestrow-recording 2\n100000000 turn 1 0 0000000000000000\n", r, error))
         << error;
     journal::play(r, "turn.rec");
-    EXPECT_EQ(journal::restBeforePump(1), 1);
+    EXPECT_EQ(watcher::restBeforePump(1), 1);
     presentTurn();
-    EXPECT_GT(journal::restBeforePump(1), 99000000);
+    EXPECT_GT(watcher::restBeforePump(1), 99000000);
 
     nullback::restart();
     ASSERT_TRUE(readText("kestrow-recording 1\npump 3 16\npump 4\n", r, error)) << error;
     journal::play(r, "old.rec");
-    EXPECT_EQ(journal::restBeforePump(100), 100);
+    EXPECT_EQ(watcher::restBeforePump(100), 100);
     playTitlePumps(3);
-    EXPECT_EQ(journal::restBeforePump(100), 100);
+    EXPECT_EQ(watcher::restBeforePump(100), 100);
     journal::stop();
 }
 

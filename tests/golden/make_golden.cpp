@@ -15,6 +15,7 @@
 #include "application.h"
 #include "assets.h"
 #include "gamelib/gamelib_null.h"
+#include "gamelib/journal.h"
 #include "gamestate.h"
 #include "render.h"
 #include "test_support.h"
