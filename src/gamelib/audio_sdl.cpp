@@ -208,7 +208,7 @@ void startSounds()
     asked.clear();
 }
 
-void startMuted(bool muted)
+void backend::startMuted(bool muted)
 {
     std::lock_guard<std::mutex> hold(mixing);
     mixed.setMuted(muted);
@@ -224,15 +224,6 @@ bool soundMuted()
 {
     std::lock_guard<std::mutex> hold(mixing);
     return mixed.isMuted();
-}
-
-bool takeSoundKey(const SDL_KeyboardEvent &key)
-{
-    if (key.keysym.scancode != SDL_SCANCODE_M)
-        return false;
-    if (key.type == SDL_KEYDOWN && key.repeat == 0)
-        toggleMute();
-    return true;
 }
 
 bool closeAudio() { return closeDevice(); }

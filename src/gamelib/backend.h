@@ -22,6 +22,10 @@ void redirectOutput();
 void showCloseMessage();
 void closeConsole();
 
+// The window's first size, scale times the frame's as far as the screen allows, its mode, and
+// whether the frame is scaled by whole factors only, as the options ask; then the window for a
+// frame of that size.
+void startWindow(int scale, bool fullscreen, bool integer);
 void setVideoMode(int width, int height, int bpp, bool fullscreen, bool allowResize,
                   bool videoMemory);
 
@@ -43,6 +47,8 @@ void draw(const CL_Surface &picture, int x, int y, int subImage, CL_DisplayCard 
 // Shows the frame drawn since the last present, and starts the sounds asked for since.
 void present(bool sync);
 
+// Whether the sound starts muted (the options).
+void startMuted(bool muted);
 // Keeps the sound in file, to be read with the first frame shown.
 CL_SoundData *loadSound(const CL_String &file);
 // Starts the sound with the next frame presented.
@@ -55,5 +61,7 @@ namespace front {
 
 // No key down, as at start-up, until the next pump.
 void releaseKeys();
+// The facts the program handed over (CL_Program); every text empty and no key before.
+const CL_ProgramFacts &program();
 
 }  // namespace front

@@ -6,6 +6,7 @@
 namespace {
 
 CL_Keys down;  // what get_keycode reports until the next pump
+CL_ProgramFacts facts{"", "", "", "", "", 0, nullptr, 0};
 
 // A number that tells a picture from the others, the same on every back-end and platform: FNV-1a
 // over its file's name.
@@ -20,6 +21,10 @@ unsigned pictureName(const CL_String &file)
 }  // namespace
 
 void front::releaseKeys() { down.reset(); }
+
+const CL_ProgramFacts &front::program() { return facts; }
+
+CL_Program::CL_Program(const CL_ProgramFacts &given) { facts = given; }
 
 CL_ConsoleWindow::CL_ConsoleWindow(const CL_String &title, int width, int height)
 {

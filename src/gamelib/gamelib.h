@@ -144,6 +144,32 @@ public:
     CL_GameShape(int lastLevel, int slowestPace, int framesPerTurn, int outsideKey = 0);
 };
 
+// A gamepad's button, by its place on the pad, and the library key number it stands for.
+enum class CL_PadButton { A, B, X, Y, BACK, START, LEFT_SHOULDER, RIGHT_SHOULDER };
+struct CL_PadKey {
+    CL_PadButton button;
+    int key;
+};
+
+// The program's facts, which the layer says and uses but never holds: the words a player reads,
+// the keys and what they do, where its data lies.
+struct CL_ProgramFacts {
+    const char *name;           // in the lines the player reads: "... has stopped"
+    const char *windowClass;    // the desktop ties the window to the program's menu entry by it
+    const char *installedData;  // the data folder installed, from the program's own folder
+    const char *pictureFolder;  // the game's pictures, in the data folder, which it marks
+    const char *keys;           // the keys and what they do, for --help
+    int muteKey;                // turns the sound off and on anywhere; the game never reads it
+    const CL_PadKey *pad;       // the gamepad's buttons as keys; the D-pad and the left stick
+    int padKeys;                // are always the arrows
+};
+// The program hands its facts over once, by constructing a static one before its main, as the game
+// does its shape; facts stays the program's.
+class CL_Program {
+public:
+    explicit CL_Program(const CL_ProgramFacts &facts);
+};
+
 // What a back-end keeps for one of the game's sounds.
 struct CL_SoundData;
 

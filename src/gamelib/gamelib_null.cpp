@@ -42,7 +42,9 @@ void backend::redirectOutput() {}
 void backend::showCloseMessage() {}
 void backend::closeConsole() {}
 
+void backend::startWindow(int, bool, bool) {}
 void backend::setVideoMode(int, int, int, bool, bool, bool) {}
+void backend::startMuted(bool) {}
 
 void backend::pump(CL_Keys &down, int (*)(int))
 {

@@ -1,4 +1,5 @@
 // gamepad_sdl.cpp -- gamepads on SDL2 read as keys: several at once, plugged in at any time
+#include "gamelib/backend.h"
 #include "gamelib/sdl_backend.h"
 
 namespace {
@@ -19,7 +20,19 @@ Pad pads[MAX_PADS];
 std::bitset<CL_NUM_KEYS> tapped;  // keys pressed on a pad since the last call of gamepadKeys
 bool opened = false;
 
-// The key a button stands for, or 0.
+// SDL's button at each place on the pad that the program may give a key (CL_PadButton's order).
+constexpr SDL_GameControllerButton PLACES[] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+};
+
+// The key a button stands for, or 0: the D-pad's are the arrows, the others the program's.
 int buttonKey(int button)
 {
     switch (button) {
@@ -27,15 +40,12 @@ int buttonKey(int button)
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return CL_KEY_UP;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return CL_KEY_RIGHT;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return CL_KEY_DOWN;
-    case SDL_CONTROLLER_BUTTON_A: return CL_KEY_SPACE;
-    case SDL_CONTROLLER_BUTTON_B: return CL_KEY_ESCAPE;
-    case SDL_CONTROLLER_BUTTON_Y: return CL_KEY_C;
-    case SDL_CONTROLLER_BUTTON_START: return CL_KEY_P;
-    case SDL_CONTROLLER_BUTTON_BACK: return CL_KEY_Q;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return CL_KEY_Z;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return CL_KEY_X;
-    default: return 0;
     }
+    const CL_ProgramFacts &program = front::program();
+    for (int i = 0; i < program.padKeys; ++i)
+        if (PLACES[static_cast<int>(program.pad[i].button)] == button)
+            return program.pad[i].key;
+    return 0;
 }
 
 // The arrow a stick position along one axis stands for, or 0 inside the dead zone.
@@ -92,15 +102,16 @@ void pressButton(const SDL_ControllerButtonEvent &event)
     Pad *pad = padOf(event.which);
     if (pad == nullptr || event.button >= SDL_CONTROLLER_BUTTON_MAX)
         return;
-    // X mutes, as M does, and stands for no key of the game.
-    if (event.button == SDL_CONTROLLER_BUTTON_X) {
+    // The button of the program's mute key mutes, and stands for no key of the game.
+    int key = buttonKey(event.button);
+    if (key != 0 && key == front::program().muteKey) {
         if (event.type == SDL_CONTROLLERBUTTONDOWN)
             toggleMute();
         return;
     }
     pad->buttons[event.button] = event.type == SDL_CONTROLLERBUTTONDOWN;
     if (event.type == SDL_CONTROLLERBUTTONDOWN)
-        tapped[buttonKey(event.button)] = true;
+        tapped[key] = true;
 }
 
 // A stick position newly past the dead zone counts as a press of its arrow.

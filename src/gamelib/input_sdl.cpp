@@ -33,9 +33,15 @@ void handle(const SDL_Event &event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (takeWindowKey(event.key) || takeSoundKey(event.key))
+        if (takeWindowKey(event.key))
             break;
         int key = keyNumber(event.key.keysym.scancode);
+        // The program's mute key works anywhere, and the game never sees it.
+        if (key != 0 && key == front::program().muteKey) {
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                toggleMute();
+            break;
+        }
         if (key == 0 || event.key.repeat)
             break;
         held[key] = event.type == SDL_KEYDOWN;

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gamelib/gamelib.h"
+#include "gamelib/backend.h"
 #include "gamelib/names.h"
-#include "gamelib/sdl_backend.h"
 #include "gamelib/system.h"
 
 namespace options {
@@ -84,13 +83,6 @@ const Option OPTIONS[] = {
      }},
 };
 
-// Wrapped for an 80-column console.
-const char KEYS[] = "Keys on the title screen: P plays, C opens the manual, Q quits.\n"
-                    "Keys in play: the arrows turn and move the tank, Space fires, Z and X speed\n"
-                    "the pace up and slow it down, Esc ends the game.\n"
-                    "Alt+Enter or F11 switches between the window and fullscreen.\n"
-                    "M, or X on a gamepad, turns the sound off and on, anywhere.\n";
-
 std::string usageLine(const char *program)
 {
     const char *name = program;
@@ -140,7 +132,8 @@ int refuse(const std::string &why, const char *program)
 {
     CL_ConsoleWindow console("Console", 80, 25);
     console.redirect_stdio();
-    std::printf("Kestrow cannot start: %s\n%s", why.c_str(), usageLine(program).c_str());
+    std::printf("%s cannot start: %s\n%s", front::program().name, why.c_str(),
+                usageLine(program).c_str());
     console.display_close_message();
     return 2;
 }
@@ -185,7 +178,7 @@ std::string usage(const char *program)
         left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
         text += left + option.says + "\n";
     }
-    return text + KEYS;
+    return text + front::program().keys;
 }
 
 int take(int argc, char **argv, Chosen &chosen)
@@ -198,12 +191,12 @@ int take(int argc, char **argv, Chosen &chosen)
         return 0;
     }
     if (chosen.version) {
-        showText("Kestrow " KESTROW_VERSION "\n");
+        showText((std::string(front::program().name) + " " KESTROW_VERSION "\n").c_str());
         return 0;
     }
     findData({&chosen.recordFile, &chosen.playFile});
-    setWindowStart(chosen.scale, chosen.fullscreen, chosen.integer);
-    startMuted(chosen.mute);
+    backend::startWindow(chosen.scale, chosen.fullscreen, chosen.integer);
+    backend::startMuted(chosen.mute);
     return -1;
 }
 

@@ -91,7 +91,8 @@ CL_SurfaceData *readPicture(const CL_String &filename, bool transparent, bool ig
     const CL_String name = "Cannot load picture \"" + filename + "\": ";
     if (!transparent || ignore_alphachannel)
         throw CL_Error(name + "only pictures with their own transparency are supported");
-    const std::string bytes = readDataFile(filename, name, "picture", "images", MAX_FILE_BYTES);
+    const std::string bytes =
+        readDataFile(filename, name, "picture", front::program().pictureFolder, MAX_FILE_BYTES);
     SDL_Surface *pixels = decode(bytes, filename, name);
     // A picture with no alpha channel comes in RGB24.
     bool opaque = pixels->format->Amask == 0 || fullyOpaque(pixels);

@@ -59,9 +59,6 @@ CL_String wrapLines(const CL_String &text, size_t width);
 // The window (window_sdl.cpp). The game draws a frame of a fixed size; the window may be any size
 // from that up, and shows the frame as large as fits, its aspect kept, centred (frame_scale.h).
 
-// The window's first size, scale times the frame's as far as the screen allows, its mode, and
-// whether the frame is scaled by whole factors only, as the options ask.
-void setWindowStart(int scale, bool fullscreen, bool integer);
 // Opens the window for a frame of that size, at the size and in the mode the start options ask.
 SDL_Window *openWindow(const char *title, int width, int height, bool fullscreen);
 // Shows the window black, before the first frame.
@@ -117,13 +114,9 @@ std::bitset<CL_NUM_KEYS> gamepadKeys();
 // reads the sound files (a file missing or broken raises CL_Error) and opens the device.
 void startSounds();
 
-// Whether the sound starts muted (--mute).
-void startMuted(bool muted);
-// M, or the gamepad's X, turns the sound off and on.
+// The program's mute key, or its button on a gamepad, turns the sound off and on.
 void toggleMute();
 bool soundMuted();
-// M toggles the mute; true when the key was M, which the game never sees.
-bool takeSoundKey(const SDL_KeyboardEvent &key);
 // Before SDL stops: the device closed, and its opening waited for, within a bound. False when
 // the device did not answer in time and was left to the process's end, SDL with it.
 bool closeAudio();

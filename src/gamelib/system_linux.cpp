@@ -120,8 +120,9 @@ void backend::redirectOutput() { attach(); }
 void backend::showCloseMessage()
 {
     // Past the copy: the box shows the game's own lines.
-    std::fputs("Kestrow has stopped; see the line above.\n",
-               copying != nullptr ? original : stdout);
+    const char *name = front::program().name;
+    std::fprintf(copying != nullptr ? original : stdout, "%s has stopped; see the line above.\n",
+                 name);
     std::fflush(nullptr);
     if (isatty(STDOUT_FILENO))
         return;
@@ -134,14 +135,11 @@ void backend::showCloseMessage()
     // SDL's box needs zenity or the X core fonts (the package depends on either); without them
     // the text has gone to standard output anyway, and standard error says why no box came.
     const CL_String text = wrapLines(copy, BOX_LINE);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrow", text.c_str(), nullptr) != 0)
-        std::fprintf(stderr, "Kestrow could not show its message box: %s\n", SDL_GetError());
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name, text.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "%s could not show its message box: %s\n", name, SDL_GetError());
 }
 
 namespace {
-
-// Where the package puts the pictures and the manual, from the program's own folder (/usr/games).
-constexpr const char *INSTALLED_DATA = "/../share/games/kestrow";
 
 // A hang-up (the terminal closed) ends the game as SIGTERM does: SDL turns that into a quit, and
 // the recording keeps its last whole turn.
@@ -155,7 +153,8 @@ void hangUp(int)
 bool hasPictures(const std::string &folder)
 {
     struct stat info;
-    return stat((folder + "/images").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return stat((folder + "/" + front::program().pictureFolder).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
 std::string programFolder()
@@ -198,20 +197,22 @@ void startProcess()
 
 void findData(const std::vector<std::string *> &files)
 {
-    // The installed data wins wherever it is: a player's own images/ folder (photographs in the
-    // home folder the menu starts the game from) is none of the game's business. A program run
-    // from its build tree has none beside it and reads the folder it starts in.
-    std::string folder = programFolder();
+    // The installed data wins wherever it is: a player's own folder of the pictures' name (photos
+    // in the home folder the menu starts the game from) is none of the game's business. A program
+    // run from its build tree has none beside it and reads the folder it starts in. Where the
+    // package puts the pictures and the manual is the program's, from its own folder.
+    const std::string data = programFolder() + front::program().installedData;
     char here[PATH_MAX];
-    if (folder.empty() || !hasPictures(folder + INSTALLED_DATA) ||
+    if (data == front::program().installedData || !hasPictures(data) ||
         getcwd(here, sizeof here) == nullptr)
         return;  // a missing picture is named, from the folder the player started in
     for (std::string *file : files) {
         if (!file->empty() && (*file)[0] != '/')
             *file = std::string(here) + "/" + *file;
     }
-    if (chdir((folder + INSTALLED_DATA).c_str()) != 0)
-        std::perror("Kestrow cannot go to its data folder");
+    if (chdir(data.c_str()) != 0)
+        std::fprintf(stderr, "%s cannot go to its data folder: %s\n", front::program().name,
+                     std::strerror(errno));
 }
 
 void showText(const char *text) { std::fputs(text, stdout); }

@@ -28,7 +28,7 @@ void findData(const std::vector<std::string *> &) {}
 
 void showText(const char *text)
 {
-    CL_ConsoleWindow console("Kestrow", 80, 25);
+    CL_ConsoleWindow console(front::program().name, 80, 25);
     std::fputs(text, stdout);
     console.display_close_message();
 }

@@ -129,8 +129,9 @@ void backend::showCloseMessage()
     console.drain();
     if (!console.console_open())
         return;
-    const char notice[] = "\nKestrow has stopped; press a key to close this window.\n";
-    console.show(notice, sizeof notice - 1);
+    const std::string notice = "\n" + std::string(front::program().name) +
+                               " has stopped; press a key to close this window.\n";
+    console.show(notice.c_str(), notice.size());
     HANDLE input =
         CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -153,7 +154,7 @@ void findData(const std::vector<std::string *> &) {}
 // The program has no console of its own: the text waits in one opened for it.
 void showText(const char *text)
 {
-    CL_ConsoleWindow console("Kestrow", 80, 25);
+    CL_ConsoleWindow console(front::program().name, 80, 25);
     console.redirect_stdio();
     std::fputs(text, stdout);
     console.display_close_message();

@@ -16,9 +16,6 @@ namespace {
 
 SDL_Window *window = nullptr;
 
-// The class the desktop ties the window to its menu entry by (its StartupWMClass).
-constexpr const char *WINDOW_CLASS = "io.kestrow.Kestrow";
-
 // The game's own icon for its window; a window without one is no harm, so a failure is let be.
 void setWindowIcon()
 {
@@ -126,9 +123,12 @@ void startDisplay()
     // The game reads keys, never text: spare Xlib parsing the whole compose table when SDL opens
     // its input method.
     opening.noCompose = std::make_unique<TemporaryVariable>("XCOMPOSEFILE", "/dev/null");
-    // The window's class, read as the video starts, unless the player names one.
+    // The window's class, which the desktop ties it to its menu entry by (StartupWMClass), read as
+    // the video starts, unless the player names one.
+    const char *windowClass = front::program().windowClass;
     opening.windowClass = std::make_unique<TemporaryVariable>(
-        "SDL_VIDEO_X11_WMCLASS", SDL_getenv("SDL_VIDEO_X11_WMCLASS") ? nullptr : WINDOW_CLASS);
+        "SDL_VIDEO_X11_WMCLASS",
+        SDL_getenv("SDL_VIDEO_X11_WMCLASS") || *windowClass == '\0' ? nullptr : windowClass);
     // Alongside, the video starts with the window.
     if (opensAlongside() && !opening.chosen)
         return;

@@ -1,4 +1,5 @@
 // window_sdl.cpp -- the game's window on SDL2: its frame scaled to fit, fullscreen, start size
+#include "gamelib/backend.h"
 #include "gamelib/frame_scale.h"
 #include "gamelib/sdl_backend.h"
 #include "gamelib/sdl_platform.h"
@@ -162,7 +163,7 @@ int startFactor()
 
 }  // namespace
 
-void setWindowStart(int scale, bool fullscreen, bool integer)
+void backend::startWindow(int scale, bool fullscreen, bool integer)
 {
     startScale = scale;
     startFullscreen = fullscreen;

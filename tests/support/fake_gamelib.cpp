@@ -132,6 +132,10 @@ void backend::setVideoMode(int width, int height, int bpp, bool fullscreen, bool
                  std::to_string(allowResize) + " " + std::to_string(videoMemory));
 }
 
+// The options are the program's, which the tests do not run.
+void backend::startWindow(int, bool, bool) {}
+void backend::startMuted(bool) {}
+
 void backend::present(bool sync)
 {
     ++fake::flips;
