@@ -27,7 +27,7 @@ public:
 };
 
 // The text console for error reports. On Linux it is the terminal the game runs in; on Windows a
-// console window of its own, opened by the first output (system_<platform>.cpp).
+// console window of its own, opened by the first output (platform_<platform>.cpp).
 class CL_ConsoleWindow {
 public:
     CL_ConsoleWindow(const CL_String &title, int width, int height);

@@ -51,7 +51,7 @@ CL_String pictureSize(std::uint32_t width, std::uint32_t height);
 SDL_Surface *picturePixels(const CL_Surface *picture);
 void freePicture(CL_Surface *picture);
 
-// The error console's message box (system_linux.cpp): the text with its lines broken at spaces
+// The error console's message box (platform_linux.cpp): the text with its lines broken at spaces
 // into lines of at most width characters. A quoted name is never broken; a word or name longer
 // than a line has a line of its own.
 CL_String wrapLines(const CL_String &text, size_t width);

@@ -1,4 +1,4 @@
-// sdl_platform.h -- what differs by platform under the SDL2 back-end, one file a platform each
+// sdl_platform.h -- what differs by platform under the SDL2 back-end, in platform_<platform>.cpp
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +7,7 @@
 
 #include "gamelib/gamelib.h"
 
-// The platform's video (video_<platform>.cpp).
+// The platform's video.
 
 // The video drivers that show the player a window, for SDL's video driver hint.
 const char *windowDrivers();
@@ -20,7 +20,7 @@ Uint32 windowFlags();
 // How many times larger than the frame the window opens unasked, to follow the display's scale.
 int displayScale();
 
-// The platform's sound (audio_<platform>.cpp).
+// The platform's sound.
 
 // Keeps the sound libraries under SDL from writing to the terminal, through their own hooks.
 void quietAudioLibraries();
@@ -35,7 +35,7 @@ void noteEndStatus();
 void endBesideLeftDevice();
 
 // The process's surroundings: environment_posix.cpp on Linux and in the browser,
-// environment_windows.cpp on Windows, where SDL's start reads no variable of ours.
+// platform_windows.cpp on Windows, where SDL's start reads no variable of ours.
 
 // Sets an environment variable for the life of the object and then puts back what was there, so
 // that the programs the game starts later (the manual's viewer) see the environment as it was. A

@@ -1,4 +1,4 @@
-// system.h -- what differs by platform (system_<platform>.cpp): the process's start and data folder
+// system.h -- what differs by platform (platform_<platform>.cpp): the process's start, its data
 #pragma once
 
 #include <string>

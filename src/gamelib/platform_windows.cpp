@@ -1,6 +1,8 @@
-// system_windows.cpp -- Windows: the game runs from its folder; a console opens with the output
+// platform_windows.cpp -- Windows: the program's folder, its console window, the video's one
+// driver and the display's scale, the sound opened alongside, the environment left alone
 #include "gamelib/backend.h"
 #include "gamelib/gamelib.h"
+#include "gamelib/sdl_platform.h"
 #include "gamelib/system.h"
 
 #include <fcntl.h>
@@ -159,3 +161,47 @@ void showText(const char *text)
     std::fputs(text, stdout);
     console.display_close_message();
 }
+
+// The video: its one driver, the window opened in line, the display's scale.
+
+const char *windowDrivers() { return "windows"; }
+
+CL_String noDisplayReason() { return SDL_GetError(); }
+
+// A window answers only the thread that made it.
+bool opensAlongside() { return false; }
+
+Uint32 windowFlags() { return SDL_WINDOW_RESIZABLE; }
+
+// The program is DPI-aware (its manifest says so): Windows no longer blows its window up as a
+// blurred picture on a display set to 150 % or 200 %, so the game opens it that many times larger
+// itself, to the nearest whole factor (96 dots an inch is 100 %).
+int displayScale()
+{
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr)
+        return 1;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const int scale = (dpi + 48) / 96;
+    return scale > 1 ? scale : 1;
+}
+
+// The sound: nothing to quiet, the device opened on a thread of its own.
+
+void quietAudioLibraries() {}
+
+bool audioOpensAlongside() { return true; }
+
+// Windows' sound devices write through no stream of the C runtime's.
+void noteEndStatus() {}
+void endBesideLeftDevice() {}
+
+// The process's surroundings: SDL's start reads none of ours.
+
+// No compose table, window class or D-Bus to steer: the environment is left alone.
+TemporaryVariable::TemporaryVariable(const char *, const char *) {}
+
+TemporaryVariable::~TemporaryVariable() = default;
+
+bool sessionBusMissing() { return false; }

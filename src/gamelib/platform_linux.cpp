@@ -1,8 +1,11 @@
-// system_linux.cpp -- Linux: the process's start, the data folder, the console and its message box
+// platform_linux.cpp -- Linux: the process, its data folder, its console and message box, the
+// video's drivers, the sound libraries kept quiet
 #include "gamelib/backend.h"
 #include "gamelib/sdl_backend.h"
+#include "gamelib/sdl_platform.h"
 #include "gamelib/system.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -216,3 +219,99 @@ void findData(const std::vector<std::string *> &files)
 }
 
 void showText(const char *text) { std::fputs(text, stdout); }
+
+// The video: X11 or Wayland, the window opening alongside the pictures.
+
+namespace {
+
+CL_String describeVariable(const char *name)
+{
+    const char *value = SDL_getenv(name);
+    return CL_String(name) +
+           (value != nullptr ? " is \"" + CL_String(value) + "\"" : " is not set");
+}
+
+}  // namespace
+
+// SDL would otherwise fall back to an off-screen driver when no display answers, and the game
+// would run on where nobody can see it. Wayland only where a Wayland display is named: libwayland
+// would look for one anyway, and write its own complaint to standard error beside the game's line.
+const char *windowDrivers()
+{
+    return SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("WAYLAND_SOCKET") != nullptr
+               ? "x11,wayland"
+               : "x11";
+}
+
+// X11 reports no scale that the desktops agree on: a player on a large screen gives --scale.
+int displayScale() { return 1; }
+
+// Where the drivers looked.
+CL_String noDisplayReason()
+{
+    return "no X11 or Wayland display answers (" + describeVariable("DISPLAY") + ", " +
+           describeVariable("WAYLAND_DISPLAY") + "; SDL says: " + SDL_GetError() + ")";
+}
+
+bool opensAlongside() { return true; }
+
+Uint32 windowFlags() { return SDL_WINDOW_RESIZABLE; }
+
+// The sound: ALSA, JACK, sndio and libpulse kept quiet, the device opened on a thread of its own.
+
+namespace {
+
+void sayNothing(const char *, int, const char *, int, const char *, ...) {}
+void sayNothingOfJack(const char *) {}
+
+}  // namespace
+
+// With no sound card ALSA writes its complaints to standard error through a handler of its own;
+// SDL loads the library when it tries ALSA, and this is the same library, its handler replaced.
+// Where a library is not installed there is nothing to quiet.
+void quietAudioLibraries()
+{
+    // libpulse logs to standard error (a shared-memory pool it cannot make under a file size limit,
+    // say); its own setting sends that to the system's log instead, unless the player chose.
+    if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_JOURNAL") == nullptr)
+        setenv("PULSE_LOG_SYSLOG", "1", 0);
+    // sndio reaches a card without its server through ALSA, and says why it could not on standard
+    // error with no way to quiet it; SDL's own ALSA driver is quiet. Named by SDL_AUDIODRIVER,
+    // sndio goes through its server alone, unless the player names its device.
+    setenv("AUDIODEVICE", "snd/default", 0);
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    if (void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler != nullptr)
+            setHandler(sayNothing);
+    }
+    // JACK, with no server running, says so through two functions of its own.
+    if (void *jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL)) {
+        for (const char *setter : {"jack_set_error_function", "jack_set_info_function"}) {
+            auto set = reinterpret_cast<void (*)(void (*)(const char *))>(dlsym(jack, setter));
+            if (set != nullptr)
+                set(sayNothingOfJack);
+        }
+    }
+}
+
+bool audioOpensAlongside() { return true; }
+
+namespace {
+
+int endStatus = 0;
+
+void noteStatus(int status, void *) { endStatus = status; }
+
+}  // namespace
+
+// Noted first, before the recording is closed and the static objects go.
+void noteEndStatus() { on_exit(noteStatus, nullptr); }
+
+void endBesideLeftDevice()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(endStatus);
+}
