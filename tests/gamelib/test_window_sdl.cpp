@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/backend.h"
 #include "sdl_fixture.h"
 
 namespace {
@@ -107,7 +108,7 @@ protected:
     // Leaves the window as the other tests expect it: windowed, the frame's size.
     void TearDown() override
     {
-        setWindowStart(1, false, false);
+        backend::startWindow(1, false, false);
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, FRAME_WIDTH, FRAME_HEIGHT);
         CL_System::keep_alive();
@@ -155,7 +156,7 @@ TEST_F(ScaledWindow, FillsTheWindowAsLargeAsFitsCentredWithBarsOnOneAxis)
 
 TEST_F(ScaledWindow, WithWholeFactorsShowsTheLargestThatFitsCentredWithBlackBars)
 {
-    setWindowStart(1, false, true);
+    backend::startWindow(1, false, true);
     showsEachLayout({
         whole(1280, 960, 2, 0, 0),
         whole(1920, 1440, 3, 0, 0),
