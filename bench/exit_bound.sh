@@ -21,19 +21,11 @@ stop_reader()
 }
 on_cleanup+=(stop_reader)
 
-# Reads 4 KB once the game opens the FIFO, then nothing; says so once the pipe is full.
+# A reader that stops once the pipe is full, and says so.
 start_stalled_reader()
 {
-    python3 - "$1" "$scratch/stalled" <<'END' &
-import fcntl, os, struct, sys, termios, time
-fd = os.open(sys.argv[1], os.O_RDONLY)
-os.read(fd, 4096)
-size = fcntl.fcntl(fd, 1032)  # F_GETPIPE_SZ
-while struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0] < size:
-    time.sleep(0.05)
-open(sys.argv[2], "w").close()
-time.sleep(600)
-END
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tests/support/stalled_reader.py" "$1" \
+        "$scratch/stalled" &
     reader_pid=$!
 }
 

@@ -24,19 +24,9 @@ stop_reader()
 }
 on_cleanup+=(stop_reader)
 if [ "$device" = stalled ]; then
-    # Reads 4 KB once the game opens the FIFO, then nothing: it says so once the pipe is full,
-    # when the device's next write blocks.
-    python3 - "$fifo" "$scratch/stalled" <<'END' &
-import fcntl, os, sys, termios, time, struct
-fd = os.open(sys.argv[1], os.O_RDONLY)
-os.read(fd, 4096)
-F_GETPIPE_SZ = 1032
-size = fcntl.fcntl(fd, F_GETPIPE_SZ)
-while struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0] < size:
-    time.sleep(0.05)
-open(sys.argv[2], "w").close()
-time.sleep(600)
-END
+    # A reader that stops once the pipe is full, and says so.
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../support/stalled_reader.py" "$fifo" \
+        "$scratch/stalled" &
     reader_pid=$!
 fi
 
